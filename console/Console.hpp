@@ -1,0 +1,65 @@
+#pragma once
+
+#include "console/Text.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The player's only channel: message texts out, numbers in, timed pauses.
+// Its seams are the file descriptors it reads and writes and the sleep it
+// pauses with, so tests run it over temporary files and a fake sleep.
+class Console {
+public:
+    using Sleep = std::function<void(std::uint32_t milliseconds)>;
+
+    Console(int inputFd, int outputFd, Sleep sleep, TextEncoding encoding = TextEncoding::Cp932);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // The console of the process: standard input and output, the platform's
+    // sleep, and UTF-8 text when the output is a terminal that expects it.
+    static Console forStandardStreams();
+
+    void write(const Text& text);
+    // Writes the text with the decimal form of value in place of its %d.
+    void writeFormatted(const Text& text, std::int32_t value);
+
+    // The next number of the input, or nothing once the input has ended.
+    // A byte that cannot begin a number is dropped with the rest of its line.
+    std::optional<std::int32_t> readNumber();
+    // True from the first read that met the end of the input.
+    bool inputEnded() const;
+
+    void pause(std::uint32_t milliseconds);
+
+private:
+    static constexpr int EndOfInput = -1;
+
+    int peekByte();
+    void skipByte();
+    bool fillInput();
+    void dropRestOfLine();
+
+    void append(std::string_view bytes);
+    void flush();
+
+    int inputFd_;
+    int outputFd_;
+    Sleep sleep_;
+    TextEncoding encoding_;
+    bool outputIsTerminal_;
+
+    std::vector<char> input_;
+    std::size_t inputPosition_ = 0;
+    std::size_t inputEnd_ = 0;
+    bool inputExhausted_ = false;
+    bool inputEnded_ = false;
+
+    std::vector<char> output_;
+    std::size_t outputSize_ = 0;
+    bool outputLost_ = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "chance/RandomSource.hpp"
+#include "console/Console.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The CP932 bytes, with CR LF line ends, of a text written here in UTF-8.
+std::string cp932(std::string_view utf8);
+
+// A real Console over a temporary input file holding the given bytes and a
+// temporary output file, with a sleep that only records each pause.
+class ConsoleHarness {
+public:
+    explicit ConsoleHarness(std::string_view input, TextEncoding encoding = TextEncoding::Cp932);
+    ~ConsoleHarness();
+    ConsoleHarness(const ConsoleHarness&) = delete;
+    ConsoleHarness& operator=(const ConsoleHarness&) = delete;
+
+    Console& console();
+    // Everything written so far; the console is closed first so that all of
+    // it is out.
+    std::string output();
+
+    std::vector<std::uint32_t> pauses;
+
+private:
+    std::FILE* inputFile_;
+    std::FILE* outputFile_;
+    std::optional<Console> console_;
+};
+
+// A generator whose clock always reads the given second.
+RandomSource generatorAt(std::time_t second);
+
+// A generator freshly seeded so that its first draws of 1..n are the given
+// numbers, found by trying seeds in turn.
+RandomSource generatorDrawing(std::int32_t n, const std::vector<std::int32_t>& draws);
