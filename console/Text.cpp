@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr unsigned WindowsJapaneseCodePage = 932;
-
 // The texts are constants of the program, so a platform without a CP932
 // converter cannot run it at all.
 [[noreturn]] void failConversion() {
@@ -21,6 +19,8 @@ constexpr unsigned WindowsJapaneseCodePage = 932;
 }
 
 #ifdef _WIN32
+constexpr unsigned WindowsJapaneseCodePage = 932;
+
 std::string toCp932(std::string_view utf8) {
     if (utf8.empty()) {
         return {};

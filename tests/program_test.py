@@ -146,6 +146,38 @@ class SeededGameTest(unittest.TestCase):
                          WIN + coin_change("-20") + GAME_OVER + FAREWELL)
         self.assertEqual(result.returncode, 0)
 
+    # One session, line by line: each answer and what the program writes
+    # after reading it, up to and including its next prompt.
+    SESSION = (
+        (None, menu(20)),
+        (b"3", LF + DOUBLE_UP_RULES),
+        (b"0", LF + menu(20)),
+        (b"4", LF + NUMBER_GUESS_RULES),
+        (b"-8", LF + menu(20)),
+        (b"1", LF + STAKE_PROMPT),
+        (b"2", question(1)),
+        (b"2", drawn(3) + WIN + RIDE_QUESTION),
+        (b"1", question(3)),
+        (b"1", drawn(1) + WIN + RIDE_QUESTION),
+        (b"2", LF + menu(26)),
+        (b"2", LF + GUESS_PROMPT),
+        (b"50", TARGET_IS_LARGER + GUESS_PROMPT),
+        (b"57", WIN + coin_change("+7") + menu(33)),
+    )
+
+    def test_input_ending_at_any_prompt_ends_the_run_with_farewell_only(self):
+        answers = [answer for answer, _ in self.SESSION[1:]]
+        for count in range(len(self.SESSION)):
+            expected = b"".join(output for _, output in self.SESSION[:count + 1]) + FAREWELL
+            lines = b"".join(answer + b"\n" for answer in answers[:count])
+            endings = {"after a line feed": lines, "after a lone sign": lines + b"-",
+                       "after digits without a line feed": lines[:-1] if count else lines}
+            for ending, stdin in endings.items():
+                with self.subTest(answers=count, ending=ending):
+                    result = run(stdin, clock=1)
+                    self.assertEqual(result.stdout, expected)
+                    self.assertEqual(result.returncode, 0)
+
     def test_a_clock_past_31_bits_or_before_1970_locally_seeds_with_all_bits_set(self):
         # seed(4294967295) gives 561 first, so the target is 62.
         for clock, tz in ((2147483648, "UTC"), (0, "EST5")):

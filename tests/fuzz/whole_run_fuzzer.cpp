@@ -1,0 +1,247 @@
+// Feeds arbitrary bytes as the whole standard input of one run of the game
+// (fixed seed, pauses recorded instead of slept) and checks what must hold
+// after every run: it ended, each read was answered by input, the output is
+// made only of the game's own texts and decimal numbers, every menu shows a
+// balance of at least 1, and nothing but the farewell follows the read that
+// met the end of the input.
+
+#include "chance/RandomSource.hpp"
+#include "console/Console.hpp"
+#include "shell/GameHost.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Message {
+    const char* name;
+    std::string prefix;  // the bytes before %d, or the whole text
+    std::string suffix;  // the bytes after %d
+    bool formatted;
+    bool prompt;         // a read follows it
+};
+
+Message message(const char* name, std::string_view utf8, bool prompt = false) {
+    const std::string bytes(Text(utf8).bytes(TextEncoding::Cp932));
+    const std::size_t placeholder = bytes.find("%d");
+    if (placeholder == std::string::npos) {
+        return {name, bytes, "", false, prompt};
+    }
+    return {name, bytes.substr(0, placeholder), bytes.substr(placeholder + 2), true, prompt};
+}
+
+const std::vector<Message>& messages() {
+    static const std::vector<Message> all = {
+        message("balance", "コインの枚数 %d 枚"),
+        message("menu",
+                "どれにしますか？\nダブルアップゲーム・・・・・・１を入力\n数当てゲーム・・・・・・・・・２を入力\n"
+                "ダブルアップゲームの説明・・・３を入力\n数当てゲームの説明・・・・・・４を入力\n"
+                "終了・・・・・・・・・・・・・５を入力\n",
+                true),
+        message("game over", "\nコインがなくなってしまった！\nゲームオーバー！\n"),
+        message("farewell", "\n終了します。\n\n"),
+        message("double-up rules",
+                "１～１０までの数でダブルアップゲームします。\n最初は、５枚までしか賭けられませんが、\n"
+                "勝てば、勝ちコインをさらに賭けることも出来ます\n\n説明を終わるには、何か数字を入力してください。 ",
+                true),
+        message("number-guess rules",
+                "ランダムな１～１００までの数を当てるゲームです。\n数字を聞かれますので、当ててください。\n"
+                "外れると、コインが１枚減ります。\nその数より大きいか小さいかを教えてくれるので\n"
+                "もう一度入力してください\n特定の数だった場合、通常よりも多くのコインをもらえます。\n\n"
+                "通常の数　　　８枚ゲット！\nゾロ目　　　２０枚ゲット！！\n？？？　　１００枚ゲット！！！\n\n"
+                "説明を終わるには、何か数字を入力してください。 ",
+                true),
+        message("stake prompt", "かけ金を設定してください（１～５） ", true),
+        message("too small", "少なすぎます！\a\n"),
+        message("too large", "大きすぎます！\a\n"),
+        message("question", "\nＡはＢより大きいか小さいか？\nＡ ＝ %d\n小さいと思うなら１を入力\n大きいと思うなら２を入力 ", true),
+        message("drawn", "Ｂ ＝ %d\n"),
+        message("win", "当たり！\n"),
+        message("lose", "ハズレ！\n\n"),
+        message("tie", "再勝負！\n"),
+        message("ride question", "\n勝ったコインをさらに賭けますか？\nはい　　→　１を入力\nいいえ　→　２を入力 ", true),
+        message("guess prompt", "いくつだと思いますか？ ", true),
+        message("target is larger", "もっと大きい\n"),
+        message("target is smaller", "もっと小さい\n"),
+        message("lucky seven", "ラッキーセブンボーナス！\n"),
+        message("repdigit", "ゾロ目ボーナス！\n"),
+        message("coin loss", "\nコインの増減：%d 枚\n\n"),
+        message("coin gain", "\nコインの増減：+%d 枚\n\n"),
+        message("no coin change", "\nコインの増減：±%d 枚\n\n"),
+        message("line feed", "\n"),
+    };
+    return all;
+}
+
+struct Token {
+    const Message* message;
+    long long value;
+};
+
+// The length of a decimal number at the start of bytes, or 0.
+std::size_t decimalLength(std::string_view bytes) {
+    std::size_t length = !bytes.empty() && bytes[0] == '-' ? 1 : 0;
+    const std::size_t digitsStart = length;
+    while (length < bytes.size() && length - digitsStart < 11 && bytes[length] >= '0' && bytes[length] <= '9') {
+        ++length;
+    }
+    return length > digitsStart ? length : 0;
+}
+
+// Splits the output into the game's texts, longest match first.
+std::vector<Token> tokenize(std::string_view output) {
+    std::vector<Token> tokens;
+    while (!output.empty()) {
+        const Message* best = nullptr;
+        std::size_t bestLength = 0;
+        long long bestValue = 0;
+        for (const Message& candidate : messages()) {
+            if (output.substr(0, candidate.prefix.size()) != candidate.prefix) {
+                continue;
+            }
+            std::size_t length = candidate.prefix.size();
+            long long value = 0;
+            if (candidate.formatted) {
+                const std::size_t digits = decimalLength(output.substr(length));
+                if (digits == 0) {
+                    continue;
+                }
+                value = std::stoll(std::string(output.substr(length, digits)));
+                length += digits;
+                if (output.substr(length, candidate.suffix.size()) != candidate.suffix) {
+                    continue;
+                }
+                length += candidate.suffix.size();
+            }
+            if (length > bestLength) {
+                best = &candidate;
+                bestLength = length;
+                bestValue = value;
+            }
+        }
+        if (best == nullptr) {
+            std::fprintf(stderr, "output holds bytes that are no text of the game at %zu\n", tokens.size());
+            std::abort();
+        }
+        tokens.push_back({best, bestValue});
+        output.remove_prefix(bestLength);
+    }
+    return tokens;
+}
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// How many numbers the input holds for the reads, counted independently of
+// the console by the same rules: carriage returns do not count, 0x1A ends the
+// input, and a line without a number where one is expected is dropped.
+std::size_t numbersIn(const std::uint8_t* data, std::size_t size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+        if (data[i] != '\r') {
+            bytes += static_cast<char>(data[i]);
+        }
+    }
+    const auto isDigit = [&](std::size_t i) { return i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; };
+    std::size_t numbers = 0;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < bytes.size() && std::string_view(" \t\n\v\f").find(bytes[i]) != std::string_view::npos) {
+            ++i;
+        }
+        if (i < bytes.size() && (bytes[i] == '+' || bytes[i] == '-')) {
+            ++i;
+        }
+        if (i >= bytes.size()) {
+            return numbers;
+        }
+        if (isDigit(i)) {
+            while (isDigit(i)) {
+                ++i;
+            }
+            ++numbers;
+            continue;
+        }
+        const std::size_t lineEnd = bytes.find('\n', i);
+        if (lineEnd == std::string::npos) {
+            return numbers;
+        }
+        i = lineEnd + 1;
+    }
+}
+
+std::string readAll(int fd) {
+    std::string bytes;
+    char chunk[65536];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t count; (count = read(fd, chunk, sizeof chunk)) > 0;) {
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const int inputFd = memfd_create("input", 0);
+    const int outputFd = memfd_create("output", 0);
+    require(inputFd >= 0 && outputFd >= 0, "memfd_create works");
+    require(write(inputFd, data, size) == static_cast<ssize_t>(size), "the input is stored");
+    lseek(inputFd, 0, SEEK_SET);
+
+    std::vector<std::uint32_t> pauses;
+    bool inputEnded = false;
+    {
+        Console console(inputFd, outputFd, [&](std::uint32_t milliseconds) { pauses.push_back(milliseconds); });
+        RandomSource generator([] { return std::time_t{1}; });
+        GameHost(console, generator).run();
+        inputEnded = console.inputEnded();
+    }
+    const std::string output = readAll(outputFd);
+    close(inputFd);
+    close(outputFd);
+
+    const std::vector<Token> tokens = tokenize(output);
+    std::size_t prompts = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string_view name = tokens[i].message->name;
+        prompts += tokens[i].message->prompt ? 1 : 0;
+        if (name == "balance") {
+            require(tokens[i].value >= 1, "every menu shows a balance of at least 1");
+            require(i + 1 < tokens.size() && std::string_view(tokens[i + 1].message->name) == "menu",
+                    "the menu follows the balance line");
+        }
+        if (name == "farewell") {
+            require(i + 1 == tokens.size(), "the farewell is the last text");
+        }
+    }
+    // Each prompt is answered by one read. Every read takes one number of the
+    // input, but the one read that meets the end of it.
+    const std::size_t numbers = numbersIn(data, size);
+    if (inputEnded) {
+        require(prompts == numbers + 1, "no prompt is written after a read has met the end of the input");
+    } else {
+        require(prompts <= numbers, "every read is answered by a number of the input");
+    }
+    require(!tokens.empty() && std::string_view(tokens.back().message->name) == "farewell", "the run ends in farewell");
+    if (inputEnded) {
+        require(tokens.size() >= 2 && tokens[tokens.size() - 2].message->prompt,
+                "nothing but the farewell follows the read that met the end");
+        require(pauses.empty() || pauses.back() != 2000, "no farewell pause once the input has ended");
+    } else {
+        require(!pauses.empty() && pauses.back() == 2000, "a normal end pauses before it returns");
+    }
+    return 0;
+}
