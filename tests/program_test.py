@@ -77,8 +77,10 @@ def run(stdin_bytes, clock=None, **options):
     command = list(PROGRAM)
     env = dict(os.environ)
     if clock is not None:
-        command = ["faketime", "-f", f"@{clock}"] + command
-        env.update(FAKETIME_FMT="%s", TZ=options.pop("tz", "UTC"))
+        # The wall clock stands still at that second; the monotonic clock,
+        # which Wine waits on, runs on.
+        command = ["faketime", "-f", f"{clock}"] + command
+        env.update(FAKETIME_FMT="%s", FAKETIME_DONT_FAKE_MONOTONIC="1", TZ=options.pop("tz", "UTC"))
     return subprocess.run(command, input=stdin_bytes, stdout=subprocess.PIPE, env=env, timeout=60, **options)
 
 
