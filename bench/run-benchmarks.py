@@ -6,8 +6,8 @@ the same input, and prints each figure as a ratio measured in one run:
   (b) 100,000 number-guessing games played by binary search;
   (c) the start-up to the first menu, with no input.
 
-Both sides read their input from a file and write to /dev/null, with the
-clock fixed by faketime so that the scripted player knows every target.
+Both sides read their input from a file and write to /dev/null. For (b) the
+clock is fixed by faketime so that the scripted player knows every target.
 It also checks that both sides write the same bytes, and compares the game's
 peak memory for (a) with that for an input ten times longer."""
 
@@ -47,29 +47,35 @@ def binary_search_games(count, seed=1):
     return b"\n".join(lines) + b"\n"
 
 
-def run_timed(command, input_path):
+def clocked(command, fixed_clock):
+    return (CLOCK + command, CLOCK_ENV) if fixed_clock else (command, None)
+
+
+def run_timed(command, input_path, fixed_clock=False):
+    command, env = clocked(command, fixed_clock)
     with open(input_path, "rb") as stdin, open(os.devnull, "wb") as stdout:
         started = time.perf_counter()
-        subprocess.run(CLOCK + command, stdin=stdin, stdout=stdout, env=CLOCK_ENV, check=True)
+        subprocess.run(command, stdin=stdin, stdout=stdout, env=env, check=True)
         return time.perf_counter() - started
 
 
-def output_digest(command, input_path):
+def output_digest(command, input_path, fixed_clock):
+    command, env = clocked(command, fixed_clock)
     digest = hashlib.sha256()
     with open(input_path, "rb") as stdin:
-        process = subprocess.Popen(CLOCK + command, stdin=stdin, stdout=subprocess.PIPE, env=CLOCK_ENV)
+        process = subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE, env=env)
         for chunk in iter(lambda: process.stdout.read(1 << 20), b""):
             digest.update(chunk)
         process.wait()
     return digest.hexdigest()
 
 
-def best_of(repeats, game, baseline, input_path):
+def best_of(repeats, game, baseline, input_path, fixed_clock):
     """The best time of each side, the two runs of a repeat back to back."""
     game_times, baseline_times = [], []
     for _ in range(repeats):
-        game_times.append(run_timed(game, input_path))
-        baseline_times.append(run_timed(baseline, input_path))
+        game_times.append(run_timed(game, input_path, fixed_clock))
+        baseline_times.append(run_timed(baseline, input_path, fixed_clock))
     return min(game_times), min(baseline_times)
 
 
@@ -82,11 +88,16 @@ def startup(runs, game, first_screen, empty_path):
     return game_total / runs, baseline_total / runs
 
 
-def peak_memory_kib(peak_memory, game, input_path):
-    with open(input_path, "rb") as stdin, open(os.devnull, "wb") as stdout:
-        result = subprocess.run([peak_memory] + CLOCK + game, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                                env=CLOCK_ENV, check=True)
-    return int(result.stderr.split()[-1])
+def peak_memory_kib(peak_memory, game, input_path, runs=5):
+    """The least peak of several runs: where the loader places the libraries
+    moves the peak by a few hundred KiB from one run to the next."""
+    peaks = []
+    for _ in range(runs):
+        with open(input_path, "rb") as stdin, open(os.devnull, "wb") as stdout:
+            result = subprocess.run([peak_memory] + game, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                                    check=True)
+        peaks.append(int(result.stderr.split()[-1]))
+    return min(peaks)
 
 
 def main():
@@ -112,13 +123,15 @@ def main():
             with open(inputs[name], "wb") as file:
                 file.write(data)
 
-        for name, other in (("menu", baseline), ("guess", baseline), ("empty", first_screen)):
-            if output_digest(game, inputs[name]) != output_digest(other, inputs[name]):
+        for name, other, fixed_clock in (("menu", baseline, False), ("guess", baseline, True),
+                                         ("empty", first_screen, False)):
+            if output_digest(game, inputs[name], fixed_clock) != output_digest(other, inputs[name], fixed_clock):
                 sys.exit(f"the game and {other[0]} write different bytes for the {name} input")
 
         rows = []
-        for label, name in (("(a) 1,000,000 menu passes", "menu"), ("(b) 100,000 number-guessing games", "guess")):
-            game_time, baseline_time = best_of(options.repeats, game, baseline, inputs[name])
+        for label, name, fixed_clock in (("(a) 1,000,000 menu passes", "menu", False),
+                                         ("(b) 100,000 number-guessing games", "guess", True)):
+            game_time, baseline_time = best_of(options.repeats, game, baseline, inputs[name], fixed_clock)
             rows.append((label, game_time, baseline_time, 1.2))
         game_time, baseline_time = startup(options.startup_runs, game, first_screen, inputs["empty"])
         rows.append(("(c) start-up to the first menu", game_time, baseline_time, 1.5))
