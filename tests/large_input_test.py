@@ -1,17 +1,14 @@
 """Runs the built program on lines of 100 MiB and checks that it answers them
 exactly and that its peak memory does not grow with the line."""
 
-import argparse
 import os
-import shlex
 import subprocess
 import sys
 import threading
 import unittest
 
-from program_test import LF, FAREWELL, NUMBER_GUESS_RULES, menu
+from program_test import FAREWELL, LF, NUMBER_GUESS_RULES, PROGRAM, main, menu
 
-PROGRAM = []
 LINE_SIZE = 100 * 1024 * 1024
 CHUNK = 1024 * 1024
 # The peak may differ by a few pages from run to run, never by the line.
@@ -99,14 +96,6 @@ class LargeLineTest(unittest.TestCase):
     def test_a_line_of_garbage_is_dropped(self):
         self.check("100 MiB of garbage", [*repeated(b"x\x82\x50", LINE_SIZE), b"\n"],
                    menu(20) + self.after_answer)
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    options, rest = parser.parse_known_args()
-    PROGRAM.append(options.program)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 if __name__ == "__main__":

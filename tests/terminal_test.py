@@ -2,18 +2,15 @@
 terminal's encoding, each prompt is on the screen before the program waits,
 and the pauses after a refused stake and before the end are real."""
 
-import argparse
 import os
 import select
 import subprocess
-import sys
 import termios
 import time
 import unittest
 
-from program_test import FAREWELL, cp932
+from program_test import FAREWELL, PROGRAM, cp932, main
 
-PROGRAM = []
 
 
 class Terminal:
@@ -99,14 +96,6 @@ class TerminalTest(unittest.TestCase):
         os.write(terminal.master, b"\x04")  # Ctrl+D ends the input
         terminal.wait_for(FAREWELL)
         self.assertEqual(terminal.game.wait(timeout=10), 0)
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    options, rest = parser.parse_known_args()
-    PROGRAM.append(options.program)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 if __name__ == "__main__":
