@@ -49,8 +49,8 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
     Sleep(milliseconds);
 }
 
-// Both streams carry exact bytes: the console adds the CR of every line end
-// itself, and a CR in the input is dropped by the reader.
+// The C runtime must translate nothing: Console writes the CR of each line
+// end itself and drops every CR that it reads.
 void prepareStandardStreams() {
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
@@ -132,7 +132,7 @@ void Console::writeFormatted(const Text& text, std::int32_t value) {
     const std::string_view bytes = text.bytes(encoding_);
     const std::size_t placeholder = bytes.find("%d");
     char digits[16];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     append(bytes.substr(0, placeholder));
     append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
     append(bytes.substr(placeholder + 2));

@@ -53,13 +53,18 @@ private:
     TextEncoding encoding_;
     bool outputIsTerminal_;
 
+    // The read-ahead: bytes taken in and not yet used by a read.
     std::vector<char> input_;
     std::size_t inputPosition_ = 0;
     std::size_t inputEnd_ = 0;
+    // No byte will come any more: end of file, a read error or a 0x1A.
     bool inputExhausted_ = false;
+    // A read has met the end of the input.
     bool inputEnded_ = false;
 
+    // Bytes written and not yet out; they go out before the program blocks.
     std::vector<char> output_;
     std::size_t outputSize_ = 0;
+    // The output cannot be written any more; what follows is dropped.
     bool outputLost_ = false;
 };

@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-#ifdef _WIN32
-#define fileno _fileno
-#endif
-
 std::string cp932(std::string_view utf8) {
     return std::string(Text(utf8).bytes(TextEncoding::Cp932));
 }

@@ -139,11 +139,20 @@ TEST(Write, OutputLargerThanTheBufferArrivesWhole) {
 }
 
 TEST(Write, AClosedOutputLosesTheBytesAndTheRunGoesOn) {
-    Console console(-1, -1, [](std::uint32_t) {});
-    console.write(Text("lost\n"));
-    console.pause(10);
-    console.write(Text("lost again\n"));
-    EXPECT_EQ(console.readNumber(), Ended);
+    std::FILE* input = std::tmpfile();
+    std::fputs("5\n", input);
+    std::rewind(input);
+    std::vector<std::uint32_t> pauses;
+    {
+        Console console(fileno(input), -1, [&](std::uint32_t milliseconds) { pauses.push_back(milliseconds); });
+        console.write(Text("lost\n"));
+        console.pause(1000);
+        console.writeFormatted(Text("lost %d\n"), 7);
+        EXPECT_EQ(console.readNumber(), 5);
+        EXPECT_EQ(console.readNumber(), Ended);
+    }
+    std::fclose(input);
+    EXPECT_EQ(pauses, std::vector<std::uint32_t>{1000});
 }
 
 TEST(Pause, SleepsAfterEverythingWrittenIsOut) {
