@@ -11,7 +11,7 @@ from program_test import FAREWELL, LF, NUMBER_GUESS_RULES, PROGRAM, main, menu
 
 LINE_SIZE = 100 * 1024 * 1024
 CHUNK = 1024 * 1024
-# The peak may differ by a few pages from run to run, never by the line.
+# Far less than any copy of the line would take.
 ALLOWED_GROWTH_KIB = 512
 
 
@@ -72,8 +72,13 @@ class LargeLineTest(unittest.TestCase):
         # The same work without the long line, for the peak memory that the
         # long lines are measured against.
         cls.after_answer = LF + NUMBER_GUESS_RULES + LF + menu(20) + FAREWELL
-        output, _, cls.baseline = run_streaming([])
-        assert output == menu(20) + cls.after_answer
+        # Where the loader places the libraries moves the peak by a few
+        # hundred KiB from run to run; the highest of a few is the mark.
+        cls.baseline = 0
+        for _ in range(3):
+            output, _, peak = run_streaming([])
+            assert output == menu(20) + cls.after_answer
+            cls.baseline = max(cls.baseline, peak)
         print(f"\npeak memory with a short input: {cls.baseline} KiB", file=sys.stderr)
 
     def check(self, name, chunks, expected):

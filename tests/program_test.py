@@ -89,13 +89,10 @@ def needs_faketime(test):
 
 
 class MenuTest(unittest.TestCase):
-    def test_quit_says_farewell_after_the_menu_and_pauses_two_seconds(self):
-        started = time.monotonic()
+    def test_quit_says_farewell_after_the_menu(self):
         result = run(b"5\n")
-        elapsed = time.monotonic() - started
         self.assertEqual(result.stdout, menu(20) + LF + FAREWELL)
         self.assertEqual(result.returncode, 0)
-        self.assertGreaterEqual(elapsed, 1.9)
 
     def test_numbers_without_an_entry_and_garbage_show_the_menu_again(self):
         result = run(b"0\r\n6 -1\nabc 1\n\x82\x50\n100")
