@@ -5,12 +5,8 @@
 // balance of at least 1, and nothing but the farewell follows the read that
 // met the end of the input.
 
-#include "chance/RandomSource.hpp"
-#include "console/Console.hpp"
+#include "ConsoleHarness.hpp"
 #include "shell/GameHost.hpp"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -182,36 +178,15 @@ std::size_t numbersIn(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-std::string readAll(int fd) {
-    std::string bytes;
-    char chunk[65536];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t count; (count = read(fd, chunk, sizeof chunk)) > 0;) {
-        bytes.append(chunk, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int inputFd = memfd_create("input", 0);
-    const int outputFd = memfd_create("output", 0);
-    require(inputFd >= 0 && outputFd >= 0, "memfd_create works");
-    require(write(inputFd, data, size) == static_cast<ssize_t>(size), "the input is stored");
-    lseek(inputFd, 0, SEEK_SET);
-
-    std::vector<std::uint32_t> pauses;
-    bool inputEnded = false;
-    {
-        Console console(inputFd, outputFd, [&](std::uint32_t milliseconds) { pauses.push_back(milliseconds); });
-        RandomSource generator([] { return std::time_t{1}; });
-        GameHost(console, generator).run();
-        inputEnded = console.inputEnded();
-    }
-    const std::string output = readAll(outputFd);
-    close(inputFd);
-    close(outputFd);
+    ConsoleHarness harness(std::string_view(reinterpret_cast<const char*>(data), size));
+    RandomSource generator = generatorAt(1);
+    GameHost(harness.console(), generator).run();
+    const bool inputEnded = harness.console().inputEnded();
+    const std::vector<std::uint32_t>& pauses = harness.pauses;
+    const std::string output = harness.output();
 
     const std::vector<Token> tokens = tokenize(output);
     std::size_t prompts = 0;
