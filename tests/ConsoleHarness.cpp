@@ -2,9 +2,80 @@
 
 #include <stdexcept>
 
-std::string cp932(std::string_view utf8) {
-    return std::string(Text(utf8).bytes(TextEncoding::Cp932));
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace {
+
+std::string withCrLf(std::string_view text) {
+    std::string result;
+    for (char byte : text) {
+        if (byte == '\n') {
+            result += '\r';
+        }
+        result += byte;
+    }
+    return result;
 }
+
+#ifdef _WIN32
+std::string systemCp932(std::string_view utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
+    std::string bytes(wide.size() * 2, '\0');
+    bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()),
+        bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr)));
+    return bytes;
+}
+#else
+std::string systemCp932(std::string_view utf8) {
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    std::string input(utf8);
+    std::string bytes(utf8.size(), '\0');
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char* out = bytes.data();
+    std::size_t outLeft = bytes.size();
+    const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (converted == static_cast<std::size_t>(-1)) {
+        throw std::runtime_error("the test's text is not convertible to CP932");
+    }
+    bytes.resize(bytes.size() - outLeft);
+    return bytes;
+}
+#endif
+
+}  // namespace
+
+std::string cp932(std::string_view utf8) {
+    return withCrLf(systemCp932(utf8));
+}
+
+const std::string DoubleUpRulesText = cp932(
+    "１～１０までの数でダブルアップゲームします。\n"
+    "最初は、５枚までしか賭けられませんが、\n"
+    "勝てば、勝ちコインをさらに賭けることも出来ます\n"
+    "\n"
+    "説明を終わるには、何か数字を入力してください。 ");
+
+const std::string NumberGuessRulesText = cp932(
+    "ランダムな１～１００までの数を当てるゲームです。\n"
+    "数字を聞かれますので、当ててください。\n"
+    "外れると、コインが１枚減ります。\n"
+    "その数より大きいか小さいかを教えてくれるので\n"
+    "もう一度入力してください\n"
+    "特定の数だった場合、通常よりも多くのコインをもらえます。\n"
+    "\n"
+    "通常の数　　　８枚ゲット！\n"
+    "ゾロ目　　　２０枚ゲット！！\n"
+    "？？？　　１００枚ゲット！！！\n"
+    "\n"
+    "説明を終わるには、何か数字を入力してください。 ");
 
 ConsoleHarness::ConsoleHarness(std::string_view input, TextEncoding encoding)
     : inputFile_(std::tmpfile()), outputFile_(std::tmpfile()) {
@@ -29,6 +100,14 @@ Console& ConsoleHarness::console() {
     return *console_;
 }
 
+void ConsoleHarness::appendInput(std::string_view bytes) {
+    const long readPosition = std::ftell(inputFile_);
+    std::fseek(inputFile_, 0, SEEK_END);
+    std::fwrite(bytes.data(), 1, bytes.size(), inputFile_);
+    std::fflush(inputFile_);
+    std::fseek(inputFile_, readPosition, SEEK_SET);
+}
+
 std::string ConsoleHarness::output() {
     console_.reset();
     std::rewind(outputFile_);
@@ -45,7 +124,8 @@ RandomSource generatorAt(std::time_t second) {
 }
 
 RandomSource generatorDrawing(std::int32_t n, const std::vector<std::int32_t>& draws) {
-    for (std::uint32_t seed = 0;; ++seed) {
+    constexpr std::uint32_t SeedsTried = 1U << 24;
+    for (std::uint32_t seed = 0; seed < SeedsTried; ++seed) {
         RandomSource trial;
         trial.seed(seed);
         bool matches = true;
@@ -61,4 +141,5 @@ RandomSource generatorDrawing(std::int32_t n, const std::vector<std::int32_t>& d
             return generator;
         }
     }
+    throw std::runtime_error("no seed gives the wanted draws; is draw(n) broken?");
 }

@@ -11,7 +11,13 @@
 #include <vector>
 
 // The CP932 bytes, with CR LF line ends, of a text written here in UTF-8.
+// Converted by the system's own converter, not by the game's Text class, so
+// an expectation never depends on the code under test.
 std::string cp932(std::string_view utf8);
+
+// The two rules screens' texts, which the host tests expect too.
+extern const std::string DoubleUpRulesText;
+extern const std::string NumberGuessRulesText;
 
 // A real Console over a temporary input file holding the given bytes and a
 // temporary output file, with a sleep that only records each pause.
@@ -26,6 +32,9 @@ public:
     // Everything written so far; the console is closed first so that all of
     // it is out.
     std::string output();
+    // Adds bytes at the end of the input without moving the read position,
+    // as a terminal does when more is typed after an end of file.
+    void appendInput(std::string_view bytes);
 
     std::vector<std::uint32_t> pauses;
 
@@ -39,5 +48,6 @@ private:
 RandomSource generatorAt(std::time_t second);
 
 // A generator freshly seeded so that its first draws of 1..n are the given
-// numbers, found by trying seeds in turn.
+// numbers, found by trying seeds in turn; throws when no seed in the first
+// 2^24 gives them, which only a broken draw can cause.
 RandomSource generatorDrawing(std::int32_t n, const std::vector<std::int32_t>& draws);

@@ -39,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, ReadNumber,
         ReadCase{"LeadingZeros", "007\n", {7, Ended}},
         ReadCase{"MinusZero", "-0\n", {0, Ended}},
         ReadCase{"EmptyLinesAndAllWhiteSpaceArePassedOver", "\n  \n\t\v\f\r\n 42\n", {42, Ended}},
-        ReadCase{"OneLineAnswersSeveralReads", "1 3\n", {1, 3, Ended}},
+        ReadCase{"BlankSeparatesTwoNumbers", "1 3\n", {1, 3, Ended}},
+        ReadCase{"TabSeparatesTwoNumbers", "1\t3\n", {1, 3, Ended}},
+        ReadCase{"VerticalTabSeparatesTwoNumbers", "1\v3\n", {1, 3, Ended}},
+        ReadCase{"FormFeedSeparatesTwoNumbers", "1\f3\n", {1, 3, Ended}},
+        ReadCase{"LineFeedSeparatesTwoNumbers", "1\n3\n", {1, 3, Ended}},
         ReadCase{"LettersAfterDigitsStayForTheNextRead", "12abc\n5\n", {12, 5, Ended}},
         ReadCase{"ADecimalPointStopsTheNumber", "3.7\n9\n", {3, 9, Ended}},
         ReadCase{"ACommaStopsTheNumber", "12,5\n", {12, Ended}},
@@ -83,6 +87,18 @@ TEST(ReadNumber, InputEndedIsSetOnlyOnceAReadMeetsTheEnd) {
     EXPECT_FALSE(harness.console().inputEnded());
     EXPECT_EQ(harness.console().readNumber(), Ended);
     EXPECT_TRUE(harness.console().inputEnded());
+}
+
+// On a terminal more can be typed after an end of file; the game must not
+// wait for it, nor need a second Ctrl+D.
+TEST(ReadNumber, TheEndOfTheInputIsNeverAskedAgain) {
+    for (const char* input : {"12", "abc", "-", ""}) {
+        ConsoleHarness harness(input);
+        while (harness.console().readNumber()) {
+        }
+        harness.appendInput("5\n");
+        EXPECT_EQ(harness.console().readNumber(), Ended) << input;
+    }
 }
 
 TEST(ReadNumber, AClosedInputEndsAtOnce) {

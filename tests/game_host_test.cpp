@@ -1,6 +1,5 @@
 #include "ConsoleHarness.hpp"
 #include "shell/GameHost.hpp"
-#include "shell/RulesScreen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,17 +53,10 @@ TEST(GameHost, NumbersWithoutAnEntryShowTheMenuAgain) {
     EXPECT_EQ(session.output, expected + Farewell);
 }
 
-// The text a rules screen writes before its number, as that screen writes it.
-std::string rulesText(MenuChoice rules) {
-    ConsoleHarness harness("");
-    RulesScreen::show(harness.console(), rules);
-    return harness.output();
-}
-
 TEST(GameHost, RulesScreensChangeNothingAndTheirNumberIsNoMenuChoice) {
     const Session session = run("3\n5\n4\n2\n5\n");
-    EXPECT_EQ(session.output, menu(20) + LineFeed + rulesText(MenuChoice::DoubleUpRules) + LineFeed + menu(20) +
-                                  LineFeed + rulesText(MenuChoice::NumberGuessRules) + LineFeed + menu(20) + LineFeed +
+    EXPECT_EQ(session.output, menu(20) + LineFeed + DoubleUpRulesText + LineFeed + menu(20) +
+                                  LineFeed + NumberGuessRulesText + LineFeed + menu(20) + LineFeed +
                                   Farewell);
     EXPECT_EQ(session.pauses, std::vector<std::uint32_t>{2000});
 }
@@ -108,7 +100,7 @@ TEST(GameHost, EndOfInputSaysOnlyFarewellWithoutPausing) {
     const Case cases[] = {
         {"at the menu", "", menu(20) + Farewell},
         {"after a lone sign", "-", menu(20) + Farewell},
-        {"inside a rules screen", "3\n", menu(20) + LineFeed + rulesText(MenuChoice::DoubleUpRules) + Farewell},
+        {"inside a rules screen", "3\n", menu(20) + LineFeed + DoubleUpRulesText + Farewell},
         {"inside a game", "2\n7", menu(20) + LineFeed + GuessPrompt + cp932("もっと大きい\n") + GuessPrompt + Farewell},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,9 @@ import time
 import unittest
 
 PROGRAM = []  # the command that starts the program, emulator first
+# A UTF-8 locale, so that the tests prove a pipe gets code page 932 whatever
+# locale the machine runs in.
+PIPE_ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 
 def cp932(text):
@@ -75,7 +78,7 @@ def coin_change(signed):
 def run(stdin_bytes, clock=None, **options):
     """Runs the program to its end; with a clock, at that fixed second."""
     command = list(PROGRAM)
-    env = dict(os.environ)
+    env = dict(PIPE_ENV)
     if clock is not None:
         # The wall clock stands still at that second; the monotonic clock,
         # which Wine waits on, runs on.
@@ -110,7 +113,7 @@ class EndOfInputTest(unittest.TestCase):
         for name, stdin in (("empty", subprocess.DEVNULL), ("closed", None)):
             with self.subTest(name):
                 command = PROGRAM if stdin is not None else ["sh", "-c", 'exec "$@" <&-', "sh"] + PROGRAM
-                result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, timeout=10)
+                result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, env=PIPE_ENV, timeout=10)
                 self.assertEqual(result.stdout, menu(20) + FAREWELL)
                 self.assertEqual(result.returncode, 0)
 
@@ -202,7 +205,7 @@ class PipeTest(unittest.TestCase):
         return received
 
     def test_each_prompt_is_out_before_the_program_waits(self):
-        game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
         try:
             self.assertEqual(self.read_until(game.stdout, MENU), menu(20))
             game.stdin.write(b"4\n")
@@ -220,7 +223,7 @@ class PipeTest(unittest.TestCase):
             game.stdout.close()
 
     def test_a_reader_that_goes_away_does_not_kill_the_run(self):
-        game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
         game.stdout.close()
         game.stdin.write(b"0\n" * 20000 + b"3\n4\n")
         game.stdin.close()
@@ -228,7 +231,7 @@ class PipeTest(unittest.TestCase):
 
     def test_a_closed_output_loses_the_bytes_and_the_run_goes_on(self):
         result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + PROGRAM, input=b"3\n4\n7\n",
-                                timeout=10)
+                                env=PIPE_ENV, timeout=10)
         self.assertEqual(result.returncode, 0)
 
 

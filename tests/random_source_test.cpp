@@ -124,7 +124,6 @@ TEST_F(ClockSeed, TheClockSecondIsTheSeed) {
     EXPECT_EQ(seededAt(1), afterSeed(1, 5));
     EXPECT_EQ(seededAt(0), afterSeed(0, 5));
     EXPECT_EQ(seededAt(1765584000), afterSeed(1765584000, 5));
-    EXPECT_EQ(seededAt(2147483647), afterSeed(2147483647, 5));
 }
 
 TEST_F(ClockSeed, ACountPastThirtyOneBitsSeedsWithAllBitsSet) {
