@@ -1,21 +1,9 @@
 #include "console/Console.hpp"
 
-#include <cerrno>
+#include "console/ConsoleSystem.hpp"
+
 #include <charconv>
 #include <cstring>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
-#include <clocale>
-#include <csignal>
-#include <ctime>
-#include <langinfo.h>
-#include <strings.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -32,75 +20,6 @@ bool isDigit(int byte) {
     return byte >= '0' && byte <= '9';
 }
 
-#ifdef _WIN32
-long readSome(int fd, char* buffer, std::size_t size) {
-    return _read(fd, buffer, static_cast<unsigned>(size));
-}
-
-long writeSome(int fd, const char* bytes, std::size_t size) {
-    return _write(fd, bytes, static_cast<unsigned>(size));
-}
-
-bool isTerminal(int fd) {
-    return _isatty(fd) != 0;
-}
-
-void sleepMilliseconds(std::uint32_t milliseconds) {
-    Sleep(milliseconds);
-}
-
-// The C runtime must translate nothing: Console writes the CR of each line
-// end itself and drops every CR that it reads.
-void prepareStandardStreams() {
-    _setmode(0, _O_BINARY);
-    _setmode(1, _O_BINARY);
-}
-
-bool outputExpectsUtf8() {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && GetConsoleOutputCP() == CP_UTF8;
-}
-#else
-long readSome(int fd, char* buffer, std::size_t size) {
-    return ::read(fd, buffer, size);
-}
-
-long writeSome(int fd, const char* bytes, std::size_t size) {
-    return ::write(fd, bytes, size);
-}
-
-bool isTerminal(int fd) {
-    return ::isatty(fd) != 0;
-}
-
-void sleepMilliseconds(std::uint32_t milliseconds) {
-    timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
-}
-
-// A reader that has gone away must not kill the game: the bytes are lost
-// and the run goes on.
-void prepareStandardStreams() {
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-// Systems spell the character set "UTF-8" or "utf8".
-bool outputExpectsUtf8() {
-    if (!isTerminal(1) || std::setlocale(LC_CTYPE, "") == nullptr) {
-        return false;
-    }
-    std::string_view codeset = nl_langinfo(CODESET);
-    std::string letters;
-    for (char c : codeset) {
-        if (c != '-') {
-            letters += c;
-        }
-    }
-    return strcasecmp(letters.c_str(), "utf8") == 0;
-}
-#endif
-
 }  // namespace
 
 Console::Console(int inputFd, int outputFd, Sleep sleep, TextEncoding encoding)
@@ -108,7 +27,7 @@ Console::Console(int inputFd, int outputFd, Sleep sleep, TextEncoding encoding)
       outputFd_(outputFd),
       sleep_(std::move(sleep)),
       encoding_(encoding),
-      outputIsTerminal_(isTerminal(outputFd)),
+      outputIsTerminal_(console_system::isTerminal(outputFd)),
       input_(BufferSize),
       output_(BufferSize) {}
 
@@ -116,9 +35,12 @@ Console::~Console() {
     flush();
 }
 
-Console Console::forStandardStreams() {
-    prepareStandardStreams();
-    return Console(0, 1, sleepMilliseconds, outputExpectsUtf8() ? TextEncoding::Utf8 : TextEncoding::Cp932);
+Console Console::forStandardStreams(std::optional<TextEncoding> encoding) {
+    console_system::prepareStandardStreams();
+    if (!encoding || console_system::takesOnlyUtf8(1)) {
+        encoding = console_system::terminalEncoding(1);
+    }
+    return Console(0, 1, console_system::sleepMilliseconds, *encoding);
 }
 
 void Console::write(const Text& text) {
@@ -214,10 +136,7 @@ bool Console::fillInput() {
         return false;
     }
     flush();
-    long count = 0;
-    do {
-        count = readSome(inputFd_, input_.data(), input_.size());
-    } while (count < 0 && errno == EINTR);
+    const long count = console_system::readSome(inputFd_, input_.data(), input_.size());
     if (count <= 0) {
         inputExhausted_ = true;
         return false;
@@ -251,11 +170,9 @@ void Console::append(std::string_view bytes) {
 void Console::flush() {
     std::size_t written = 0;
     while (written < outputSize_ && !outputLost_) {
-        const long count = writeSome(outputFd_, output_.data() + written, outputSize_ - written);
+        const long count = console_system::writeSome(outputFd_, output_.data() + written, outputSize_ - written);
         if (count > 0) {
             written += static_cast<std::size_t>(count);
-        } else if (count < 0 && errno == EINTR) {
-            continue;
         } else {
             outputLost_ = true;
         }

@@ -20,9 +20,10 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // The console of the process: standard input and output, the platform's
-    // sleep, and UTF-8 text when the output is a terminal that expects it.
-    static Console forStandardStreams();
+    // The console of the process: standard input and output and the
+    // platform's sleep. The texts go out in the given encoding, or without
+    // one in what the terminal expects (CP932 to files and pipes).
+    static Console forStandardStreams(std::optional<TextEncoding> encoding = std::nullopt);
 
     void write(const Text& text);
     // Writes the text with the decimal form of value in place of its %d.

@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -233,6 +234,65 @@ class PipeTest(unittest.TestCase):
         result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + PROGRAM, input=b"3\n4\n7\n",
                                 env=PIPE_ENV, timeout=10)
         self.assertEqual(result.returncode, 0)
+
+
+@unittest.skipIf(len(PROGRAM) > 1 or os.name != "posix", "non-blocking pipes are a POSIX matter")
+class NonBlockingTest(unittest.TestCase):
+    """Standard streams that a parent left non-blocking: "would block" means
+    "not yet", so nothing is lost and the input does not end early."""
+
+    MENU_PASSES = 20000
+
+    def play(self, nonblocking_input, nonblocking_output):
+        """Sends 0 for each menu pass, the last lines half a second later,
+        and reads the output only after a second; returns the output."""
+        input_read, input_write = os.pipe()
+        output_read, output_write = os.pipe()
+        os.set_blocking(input_read, not nonblocking_input)
+        os.set_blocking(output_write, not nonblocking_output)
+        game = subprocess.Popen(PROGRAM, stdin=input_read, stdout=output_write, env=PIPE_ENV)
+        os.close(input_read)
+        os.close(output_write)
+        received = []
+        reader = threading.Thread(target=lambda: (time.sleep(1), received.append(read_all(output_read))))
+        reader.start()
+        try:
+            os.write(input_write, b"3\n")
+            time.sleep(0.5)
+            with open(input_write, "wb") as stream:
+                stream.write(b"1\n" + b"0\n" * self.MENU_PASSES)
+            reader.join(timeout=60)
+            self.assertEqual(game.wait(timeout=60), 0)
+        finally:
+            game.kill()
+            game.wait()
+        return received[0]
+
+    def expected(self):
+        return (menu(20) + LF + DOUBLE_UP_RULES + LF + (menu(20) + LF) * self.MENU_PASSES + menu(20) +
+                FAREWELL)
+
+    def test_every_byte_arrives_in_order_whichever_stream_is_non_blocking(self):
+        for nonblocking_input, nonblocking_output in ((False, True), (True, False), (True, True)):
+            with self.subTest(input=nonblocking_input, output=nonblocking_output):
+                self.assertEqual(self.play(nonblocking_input, nonblocking_output), self.expected())
+
+    def test_the_streams_stay_non_blocking(self):
+        input_read, input_write = os.pipe()
+        output_read, output_write = os.pipe()
+        for fd in (input_read, output_write):
+            os.set_blocking(fd, False)
+        os.close(input_write)
+        subprocess.run(PROGRAM, stdin=input_read, stdout=output_write, env=PIPE_ENV, timeout=10)
+        self.assertFalse(os.get_blocking(input_read))
+        self.assertFalse(os.get_blocking(output_write))
+        for fd in (input_read, output_read, output_write):
+            os.close(fd)
+
+
+def read_all(fd):
+    with open(fd, "rb") as stream:
+        return stream.read()
 
 
 def main():

@@ -17,8 +17,9 @@ class Terminal:
     """The program on the slave side of a pseudo-terminal that passes its
     output through unchanged and does not echo the typing."""
 
-    def __init__(self, lang):
+    def __init__(self, lang, blocking=True):
         self.master, slave = os.openpty()
+        os.set_blocking(slave, blocking)
         attributes = termios.tcgetattr(slave)
         attributes[1] &= ~termios.OPOST
         attributes[3] &= ~termios.ECHO
@@ -67,8 +68,8 @@ class TerminalTest(unittest.TestCase):
         if self.terminal:
             self.terminal.close()
 
-    def start(self, lang, encode):
-        self.terminal = Terminal(lang)
+    def start(self, lang, encode, blocking=True):
+        self.terminal = Terminal(lang, blocking)
         shown, _ = self.terminal.wait_for(encode("終了・・・・・・・・・・・・・５を入力\n"))
         self.assertTrue(shown.startswith(encode("コインの枚数 20 枚どれにしますか？\n")), shown)
         return self.terminal
@@ -95,6 +96,18 @@ class TerminalTest(unittest.TestCase):
         self.assertGreaterEqual(asked_again - refused, 0.9)
         os.write(terminal.master, b"\x04")  # Ctrl+D ends the input
         terminal.wait_for(FAREWELL)
+        self.assertEqual(terminal.game.wait(timeout=10), 0)
+
+    def test_a_non_blocking_terminal_waits_for_the_typing(self):
+        terminal = self.start("C.UTF-8", utf8, blocking=False)
+        time.sleep(0.5)
+        terminal.type(b"3")
+        terminal.wait_for(utf8("説明を終わるには、何か数字を入力してください。 "))
+        time.sleep(0.5)
+        terminal.type(b"0")
+        terminal.wait_for(utf8("終了・・・・・・・・・・・・・５を入力\n"))
+        os.write(terminal.master, b"\x04")
+        terminal.wait_for(utf8("\n終了します。\n\n"))
         self.assertEqual(terminal.game.wait(timeout=10), 0)
 
 

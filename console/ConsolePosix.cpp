@@ -1,0 +1,95 @@
+#include "console/ConsoleSystem.hpp"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <ctime>
+#include <langinfo.h>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <strings.h>
+#include <unistd.h>
+
+namespace console_system {
+
+namespace {
+
+// A stream that a parent left non-blocking says "not yet" with EAGAIN; wait
+// until it is ready instead of taking that for its end.
+bool waitUntilReady(int fd, short events) {
+    pollfd stream{fd, events, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&stream, 1, -1);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+bool notReadyYet() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+}  // namespace
+
+// A reader that has gone away must not kill the game: the bytes are lost
+// and the run goes on.
+void prepareStandardStreams() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool isTerminal(int fd) {
+    return ::isatty(fd) != 0;
+}
+
+// Systems spell the character set "UTF-8" or "utf8".
+TextEncoding terminalEncoding(int fd) {
+    if (!isTerminal(fd) || std::setlocale(LC_CTYPE, "") == nullptr) {
+        return TextEncoding::Cp932;
+    }
+    std::string letters;
+    for (char c : std::string_view(nl_langinfo(CODESET))) {
+        if (c != '-') {
+            letters += c;
+        }
+    }
+    return strcasecmp(letters.c_str(), "utf8") == 0 ? TextEncoding::Utf8 : TextEncoding::Cp932;
+}
+
+bool takesOnlyUtf8(int) {
+    return false;
+}
+
+long readSome(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const long count = ::read(fd, buffer, size);
+        if (count >= 0) {
+            return count;
+        }
+        if (errno == EINTR || (notReadyYet() && waitUntilReady(fd, POLLIN))) {
+            continue;
+        }
+        return 0;
+    }
+}
+
+long writeSome(int fd, const char* bytes, std::size_t size) {
+    for (;;) {
+        const long count = ::write(fd, bytes, size);
+        if (count >= 0) {
+            return count;
+        }
+        if (errno == EINTR || (notReadyYet() && waitUntilReady(fd, POLLOUT))) {
+            continue;
+        }
+        return -1;
+    }
+}
+
+void sleepMilliseconds(std::uint32_t milliseconds) {
+    timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace console_system

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "console/Text.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+// The operating system's side of the console, one source file per system.
+// Reads and writes retry what was only interrupted or not ready yet, so a
+// result of 0 or less always means the stream is over.
+namespace console_system {
+
+// Done once before the standard streams are used.
+void prepareStandardStreams();
+
+bool isTerminal(int fd);
+
+// The encoding the terminal or console on fd shows; Cp932 for anything else.
+TextEncoding terminalEncoding(int fd);
+
+// True when fd is a console that is written with its own wide-character
+// output, which takes the texts in UTF-8 whatever encoding the player asked for.
+bool takesOnlyUtf8(int fd);
+
+// Bytes read (more than 0), or 0 at the end of the input or on an error.
+long readSome(int fd, char* buffer, std::size_t size);
+
+// Bytes written (more than 0), or 0 or less once the output cannot be written.
+long writeSome(int fd, const char* bytes, std::size_t size);
+
+void sleepMilliseconds(std::uint32_t milliseconds);
+
+}  // namespace console_system

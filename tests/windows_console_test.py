@@ -1,0 +1,132 @@
+"""Plays the Windows build in a real Windows console: Wine running on a
+pseudo-terminal gives the program a console handle. At every code page the
+texts read right, and what is typed is read by the same rules: a full-width
+digit or an ideographic space is never a number."""
+
+import argparse
+import os
+import re
+import select
+import subprocess
+import sys
+import time
+import tty
+import unittest
+
+EXE = None
+# What Wine adds while it draws the console: cursor moves, line clearing and
+# carriage returns.
+DRAWING = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\r")
+
+MENU = ("コインの枚数 20 枚どれにしますか？\n"
+        "ダブルアップゲーム・・・・・・１を入力\n"
+        "数当てゲーム・・・・・・・・・２を入力\n"
+        "ダブルアップゲームの説明・・・３を入力\n"
+        "数当てゲームの説明・・・・・・４を入力\n"
+        "終了・・・・・・・・・・・・・５を入力\n")
+DOUBLE_UP_RULES = ("１～１０までの数でダブルアップゲームします。\n"
+                   "最初は、５枚までしか賭けられませんが、\n"
+                   "勝てば、勝ちコインをさらに賭けることも出来ます\n"
+                   "\n"
+                   "説明を終わるには、何か数字を入力してください。")
+# Wine draws a prompt's last blank as a cursor move, so prompts are matched
+# without it.
+STAKE_PROMPT = "かけ金を設定してください（１～５）"
+# The console rings the bell itself and shows nothing for it.
+TOO_SMALL = "少なすぎます！\n"
+FAREWELL = "\n終了します。\n\n"
+
+
+class WindowsConsole:
+    """coingame.exe in Wine's console at one code page, on a raw
+    pseudo-terminal, so that Ctrl+Z reaches the console instead of
+    suspending anyone."""
+
+    def __init__(self, code_page):
+        self.master, slave = os.openpty()
+        # Raw from the start: what is typed before Wine sets up its console
+        # must not be echoed or changed by the terminal itself.
+        tty.setraw(slave)
+        env = dict(os.environ, LANG="C.UTF-8")
+        env.pop("LC_ALL", None)
+        command = ["wine", "cmd", "/c", f"chcp {code_page} >nul && {os.path.basename(EXE)}"]
+        self.wine = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
+                                     cwd=os.path.dirname(EXE), start_new_session=True)
+        os.close(slave)
+        self.raw = b""
+        self.cursor = 0
+
+    def screen(self):
+        return DRAWING.sub(b"", self.raw).decode("utf-8", "replace")
+
+    def wait_for(self, text, timeout=20):
+        """Reads until the text is on the screen after what the last wait
+        found; returns what the screen shows up to it."""
+        deadline = time.monotonic() + timeout
+        while text not in self.screen()[self.cursor:]:
+            ready, _, _ = select.select([self.master], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                raise AssertionError(f"the console shows {self.screen()[-200:]!r}, not {text!r}")
+            try:
+                self.raw += os.read(self.master, 65536)
+            except OSError:
+                raise AssertionError(f"the console closed showing {self.screen()[-200:]!r}, not {text!r}")
+        end = self.screen().index(text, self.cursor) + len(text)
+        shown, self.cursor = self.screen()[self.cursor:end], end
+        return shown
+
+    def type(self, line):
+        os.write(self.master, line.encode("utf-8") + b"\r")
+
+    def close(self):
+        if self.wine.poll() is None:
+            os.killpg(self.wine.pid, 9)
+        self.wine.wait()
+        os.close(self.master)
+
+
+class CodePageTest(unittest.TestCase):
+    def play(self, code_page):
+        console = WindowsConsole(code_page)
+        try:
+            self.assertTrue(console.wait_for(MENU).endswith(MENU))
+            console.type("１")
+            console.type("3")
+            shown = console.wait_for(DOUBLE_UP_RULES)
+            self.assertNotIn(STAKE_PROMPT, shown, "a full-width digit opened a game")
+            console.type("0")
+            console.wait_for(MENU)
+            console.type("1")
+            console.wait_for(STAKE_PROMPT)
+            console.type("　３")
+            console.type("0")
+            shown = console.wait_for(TOO_SMALL)
+            self.assertNotIn("ＡはＢ", shown, "an ideographic space and a digit made a stake")
+            console.wait_for(STAKE_PROMPT)
+            console.type("\x1a")
+            console.wait_for(FAREWELL)
+            self.assertEqual(console.wine.wait(timeout=20), 0)
+        finally:
+            console.close()
+
+    def test_japanese_code_page(self):
+        self.play(932)
+
+    def test_utf8_code_page(self):
+        self.play(65001)
+
+    def test_english_code_page(self):
+        self.play(437)
+
+
+def main():
+    global EXE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    options, rest = parser.parse_known_args()
+    EXE = os.path.abspath(options.program)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
