@@ -24,10 +24,15 @@ const Text FarewellText{"\n終了します。\n\n"};
 
 }  // namespace
 
-GameHost::GameHost(Console& console, RandomSource& generator) : console(console), generator(generator) {}
+GameHost::GameHost(Console& console, RandomSource& generator, std::optional<std::uint32_t> seed)
+    : console(console), generator(generator), seed(seed) {}
 
 void GameHost::run() {
-    generator.seedFromClock();
+    if (seed) {
+        generator.seed(*seed);
+    } else {
+        generator.seedFromClock();
+    }
 
     bool running = true;
     while (running) {

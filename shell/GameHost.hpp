@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class Console;
 class RandomSource;
@@ -9,7 +10,8 @@ class RandomSource;
 // game-over test and the farewell.
 class GameHost {
 public:
-    GameHost(Console& console, RandomSource& generator);
+    // Without a seed the generator is seeded from the clock.
+    GameHost(Console& console, RandomSource& generator, std::optional<std::uint32_t> seed = std::nullopt);
 
     void run();
 
@@ -23,4 +25,5 @@ private:
     std::int32_t balance = StartingBalance;
     Console& console;
     RandomSource& generator;
+    std::optional<std::uint32_t> seed;
 };

@@ -1,11 +1,34 @@
 #include "chance/RandomSource.hpp"
 #include "console/Console.hpp"
+#include "shell/CommandLine.hpp"
 #include "shell/GameHost.hpp"
 
-int main() {
-    Console console = Console::forStandardStreams();
+#include <cstdio>
+
+namespace {
+
+constexpr int UsageError = 2;
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const CommandLine commandLine = CommandLine::parse(argc, argv);
+    switch (commandLine.action) {
+    case CommandLine::Action::ShowHelp:
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::ShowVersion:
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fprintf(stderr, "%s\n", commandLine.problem.c_str());
+        return UsageError;
+    case CommandLine::Action::Play:
+        break;
+    }
+    Console console = Console::forStandardStreams(commandLine.encoding);
     RandomSource generator;
-    GameHost host(console, generator);
+    GameHost host(console, generator, commandLine.seed);
     host.run();
     return 0;
 }

@@ -76,9 +76,9 @@ def coin_change(signed):
     return cp932(f"\nコインの増減：{signed} 枚\n\n")
 
 
-def run(stdin_bytes, clock=None, **options):
+def run(stdin_bytes, clock=None, arguments=(), **options):
     """Runs the program to its end; with a clock, at that fixed second."""
-    command = list(PROGRAM)
+    command = PROGRAM + list(arguments)
     env = dict(PIPE_ENV)
     if clock is not None:
         # The wall clock stands still at that second; the monotonic clock,
@@ -188,6 +188,57 @@ class SeededGameTest(unittest.TestCase):
                 result = run(b"2\n62\n", clock=clock, tz=tz)
                 self.assertEqual(result.stdout, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
                                  menu(28) + FAREWELL)
+
+
+class CommandLineTest(unittest.TestCase):
+    """The same seed and the same input replay a game, whatever the clock."""
+
+    DOUBLE_UP = (b"1\n2\n2\n1\n1\n2\n", menu(20) + LF + STAKE_PROMPT + question(1) + drawn(3) + WIN + RIDE_QUESTION +
+                 question(3) + drawn(1) + WIN + RIDE_QUESTION + LF + menu(26) + FAREWELL)
+    NUMBER_GUESS = (b"2\n50\n20\n31\n", menu(20) + LF + GUESS_PROMPT + TARGET_IS_SMALLER + GUESS_PROMPT +
+                    TARGET_IS_LARGER + GUESS_PROMPT + WIN + coin_change("+6") + menu(26) + FAREWELL)
+
+    def test_seed_one_plays_the_worked_examples(self):
+        for arguments in (["--seed=1"], ["-s", "1"]):
+            for stdin, expected in (self.DOUBLE_UP, self.NUMBER_GUESS):
+                with self.subTest(arguments=arguments, stdin=stdin):
+                    result = run(stdin, arguments=arguments)
+                    self.assertEqual(result.stdout, expected)
+                    self.assertEqual(result.returncode, 0)
+
+    def test_a_negative_seed_is_taken_modulo_two_to_the_32(self):
+        # seed(4294967295) gives 561 first, so the target is 62.
+        for seed in ("4294967295", "-1"):
+            with self.subTest(seed=seed):
+                result = run(b"2\n62\n", arguments=[f"--seed={seed}"])
+                self.assertEqual(result.stdout, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
+                                 menu(28) + FAREWELL)
+
+    def test_encoding_utf8_writes_utf8_to_a_pipe(self):
+        result = run(b"", arguments=["--encoding=utf-8"])
+        self.assertEqual(result.stdout, (f"コインの枚数 20 枚" + MENU.decode("cp932") + FAREWELL.decode("cp932"))
+                         .encode("utf-8"))
+
+    def test_help_and_version_answer_without_a_game(self):
+        for argument, start in (("--help", b"Usage: coingame [--seed=N]"), ("--version", b"coingame ")):
+            with self.subTest(argument):
+                result = run(b"5\n", arguments=[argument], stderr=subprocess.PIPE)
+                self.assertTrue(result.stdout.startswith(start), result.stdout)
+                self.assertNotIn(MENU, result.stdout)
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.returncode, 0)
+
+    def test_a_bad_command_line_is_one_line_on_standard_error_and_status_2(self):
+        for arguments, problem in ((["--colour"], b"unknown option '--colour'"),
+                                   (["--seed=4294967296"], b"not '4294967296'"),
+                                   (["now"], b"unexpected argument 'now'")):
+            with self.subTest(arguments):
+                result = run(b"5\n", arguments=arguments, stderr=subprocess.PIPE)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(problem, result.stderr)
+                self.assertTrue(result.stderr.endswith(b" (see coingame --help)\n"), result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1)
+                self.assertEqual(result.returncode, 2)
 
 
 class PipeTest(unittest.TestCase):
