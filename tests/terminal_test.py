@@ -17,7 +17,7 @@ class Terminal:
     """The program on the slave side of a pseudo-terminal that passes its
     output through unchanged and does not echo the typing."""
 
-    def __init__(self, lang, blocking=True):
+    def __init__(self, lang, blocking=True, arguments=()):
         self.master, slave = os.openpty()
         os.set_blocking(slave, blocking)
         attributes = termios.tcgetattr(slave)
@@ -26,7 +26,7 @@ class Terminal:
         termios.tcsetattr(slave, termios.TCSANOW, attributes)
         env = {key: value for key, value in os.environ.items() if not key.startswith("LC_")}
         env["LANG"] = lang
-        self.game = subprocess.Popen(PROGRAM, stdin=slave, stdout=slave, env=env, close_fds=True)
+        self.game = subprocess.Popen(PROGRAM + list(arguments), stdin=slave, stdout=slave, env=env, close_fds=True)
         os.close(slave)
         self.screen = b""
         self.cursor = 0
@@ -68,8 +68,8 @@ class TerminalTest(unittest.TestCase):
         if self.terminal:
             self.terminal.close()
 
-    def start(self, lang, encode, blocking=True):
-        self.terminal = Terminal(lang, blocking)
+    def start(self, lang, encode, blocking=True, arguments=()):
+        self.terminal = Terminal(lang, blocking, arguments)
         shown, _ = self.terminal.wait_for(encode("終了・・・・・・・・・・・・・５を入力\n"))
         self.assertTrue(shown.startswith(encode("コインの枚数 20 枚どれにしますか？\n")), shown)
         return self.terminal
@@ -97,6 +97,16 @@ class TerminalTest(unittest.TestCase):
         os.write(terminal.master, b"\x04")  # Ctrl+D ends the input
         terminal.wait_for(FAREWELL)
         self.assertEqual(terminal.game.wait(timeout=10), 0)
+
+    def test_an_encoding_option_overrides_the_terminals_own(self):
+        for lang, arguments, encode in (("C.UTF-8", ["--encoding=cp932"], cp932), ("C", ["--encoding=utf-8"], utf8)):
+            with self.subTest(lang=lang, arguments=arguments):
+                terminal = self.start(lang, encode, arguments=arguments)
+                os.write(terminal.master, b"\x04")
+                terminal.wait_for(encode("\n終了します。\n\n"))
+                self.assertEqual(terminal.game.wait(timeout=10), 0)
+                terminal.close()
+                self.terminal = None
 
     def test_a_non_blocking_terminal_waits_for_the_typing(self):
         terminal = self.start("C.UTF-8", utf8, blocking=False)
