@@ -49,12 +49,16 @@ CommandLine refuse(std::string problem) {
     return refused;
 }
 
-// getopt_long sets optopt to the option it knows when a value was given to an
-// option that takes none, to 0 for an unknown long option.
-std::string unknownOption(const std::string& given) {
+// Names what is wrong with the option just read. For a value given to an
+// option that takes none, glibc answers '?' with optopt set and MinGW-w64
+// answers ':'; an unknown long option has optopt 0.
+std::string optionProblem(int answer, const std::string& given) {
     const bool isLong = given.rfind("--", 0) == 0;
-    if (isLong && optopt != 0) {
+    if (isLong && given.find('=') != std::string::npos && (answer == ':' || optopt != 0)) {
         return "option '" + given.substr(0, given.find('=')) + "' takes no value";
+    }
+    if (answer == ':') {
+        return "option '" + given + "' needs a value";
     }
     const std::string name = isLong ? given : std::string{'-', static_cast<char>(optopt)};
     return "unknown option '" + name + "'";
@@ -92,10 +96,8 @@ CommandLine CommandLine::parse(int argc, char* argv[]) {
         case VersionOption:
             version = true;
             break;
-        case ':':
-            return refuse("option '" + given + "' needs a value");
         default:
-            return refuse(unknownOption(given));
+            return refuse(optionProblem(option, given));
         }
     }
     if (optind < argc) {

@@ -236,8 +236,9 @@ class CommandLineTest(unittest.TestCase):
                 result = run(b"5\n", arguments=arguments, stderr=subprocess.PIPE)
                 self.assertEqual(result.stdout, b"")
                 self.assertIn(problem, result.stderr)
-                self.assertTrue(result.stderr.endswith(b" (see coingame --help)\n"), result.stderr)
-                self.assertEqual(result.stderr.count(b"\n"), 1)
+                # One line, ended as the platform ends text lines.
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertTrue(result.stderr.rstrip(b"\r\n").endswith(b" (see coingame --help)"), result.stderr)
                 self.assertEqual(result.returncode, 2)
 
 
