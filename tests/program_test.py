@@ -288,7 +288,6 @@ class PipeTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
 
 
-@unittest.skipIf(len(PROGRAM) > 1 or os.name != "posix", "non-blocking pipes are a POSIX matter")
 class NonBlockingTest(unittest.TestCase):
     """Standard streams that a parent left non-blocking: "would block" means
     "not yet", so nothing is lost and the input does not end early."""
