@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <iconv.h>
 #include <csignal>
 #include <ctime>
 #include <langinfo.h>
@@ -90,6 +91,27 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
     timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
+}
+
+std::optional<std::string> toCp932(std::string_view utf8) {
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    // Every character of CP932 takes at most as many bytes as in UTF-8.
+    std::string input(utf8);
+    std::string result(utf8.size(), '\0');
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char* out = result.data();
+    std::size_t outLeft = result.size();
+    const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (converted != 0) {
+        return std::nullopt;
+    }
+    result.resize(result.size() - outLeft);
+    return result;
 }
 
 }  // namespace console_system

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // The operating system's side of the console, one source file per system.
 // Reads and writes retry what was only interrupted or not ready yet, so a
@@ -29,5 +32,9 @@ long readSome(int fd, char* buffer, std::size_t size);
 long writeSome(int fd, const char* bytes, std::size_t size);
 
 void sleepMilliseconds(std::uint32_t milliseconds);
+
+// The system's own converter from UTF-8 to code page 932, or nothing when a
+// character has no code there or the system has no such converter.
+std::optional<std::string> toCp932(std::string_view utf8);
 
 }  // namespace console_system

@@ -89,4 +89,23 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
     Sleep(milliseconds);
 }
 
+std::optional<std::string> toCp932(std::string_view utf8) {
+    if (utf8.empty()) {
+        return std::string();
+    }
+    const int utf8Size = static_cast<int>(utf8.size());
+    std::wstring wide(utf8.size(), L'\0');
+    const int wideSize =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), utf8Size, wide.data(), utf8Size);
+    BOOL lossy = FALSE;
+    std::string result(utf8.size(), '\0');
+    const int size = WideCharToMultiByte(
+        JapaneseCodePage, 0, wide.data(), wideSize, result.data(), utf8Size, nullptr, &lossy);
+    if (wideSize <= 0 || size <= 0 || lossy) {
+        return std::nullopt;
+    }
+    result.resize(static_cast<std::size_t>(size));
+    return result;
+}
+
 }  // namespace console_system
