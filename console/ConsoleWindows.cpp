@@ -93,18 +93,21 @@ std::optional<std::string> toCp932(std::string_view utf8) {
     if (utf8.empty()) {
         return std::string();
     }
-    const int utf8Size = static_cast<int>(utf8.size());
+    // Neither UTF-16 nor CP932 takes more units than UTF-8 for a character.
+    const int size = static_cast<int>(utf8.size());
     std::wstring wide(utf8.size(), L'\0');
-    const int wideSize =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), utf8Size, wide.data(), utf8Size);
-    BOOL lossy = FALSE;
-    std::string result(utf8.size(), '\0');
-    const int size = WideCharToMultiByte(
-        JapaneseCodePage, 0, wide.data(), wideSize, result.data(), utf8Size, nullptr, &lossy);
-    if (wideSize <= 0 || size <= 0 || lossy) {
+    const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
+    if (wideSize <= 0) {
         return std::nullopt;
     }
-    result.resize(static_cast<std::size_t>(size));
+    std::string result(utf8.size(), '\0');
+    BOOL lossy = FALSE;
+    const int resultSize =
+        WideCharToMultiByte(JapaneseCodePage, 0, wide.data(), wideSize, result.data(), size, nullptr, &lossy);
+    if (resultSize <= 0 || lossy) {
+        return std::nullopt;
+    }
+    result.resize(static_cast<std::size_t>(resultSize));
     return result;
 }
 
