@@ -165,10 +165,12 @@ test("losing every coin is game over, and Enter starts a new game without a relo
     await waitForScreen(page, lines(transcript(sessions.game_over) + NewGameNote + "\r\n" + sessions.quit[0][1]));
 });
 
-test("quit says farewell", async () => {
+test("quit says farewell and ends the game two seconds later", async () => {
     const {page} = await openPage();
     await play(page, sessions.quit);
+    const farewellAt = Date.now();
     await page.waitForFunction(() => window.coingame.gamesFinished === 1, {timeout: 10000});
+    assert.ok(Date.now() - farewellAt >= 1900, `the farewell pause took ${Date.now() - farewellAt} ms`);
 });
 
 test("Backspace edits the line, and Ctrl+D at the start of a line ends the input", async () => {
