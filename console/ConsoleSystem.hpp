@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-// The operating system's side of the console, one source file per system.
+// The system's side of the console, one source file per system: POSIX,
+// Windows, and the web page that the WebAssembly build runs in.
 // Reads and writes retry what was only interrupted or not ready yet, so a
 // result of 0 or less always means the stream is over.
 namespace console_system {
@@ -21,8 +22,9 @@ bool isTerminal(int fd);
 // The encoding the terminal or console on fd shows; Cp932 for anything else.
 TextEncoding terminalEncoding(int fd);
 
-// True when fd is a console that is written with its own wide-character
-// output, which takes the texts in UTF-8 whatever encoding the player asked for.
+// True when fd shows Unicode text only, whatever encoding the player asked
+// for: a Windows console, written through its wide-character output, and the
+// web page. The texts go to it in UTF-8.
 bool takesOnlyUtf8(int fd);
 
 // Bytes read (more than 0), or 0 at the end of the input or on an error.
