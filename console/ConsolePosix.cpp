@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <clocale>
-#include <iconv.h>
 #include <csignal>
 #include <ctime>
+#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <string>
@@ -29,6 +29,18 @@ bool waitUntilReady(int fd, short events) {
 
 bool notReadyYet() {
     return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+// Repeats a read or write that was interrupted or not ready yet; gives its
+// count, or -1 for any other failure.
+template <typename Transfer>
+long untilDone(int fd, short events, Transfer transfer) {
+    for (;;) {
+        const long count = transfer();
+        if (count >= 0 || !(errno == EINTR || (notReadyYet() && waitUntilReady(fd, events)))) {
+            return count;
+        }
+    }
 }
 
 }  // namespace
@@ -62,29 +74,12 @@ bool takesOnlyUtf8(int) {
 }
 
 long readSome(int fd, char* buffer, std::size_t size) {
-    for (;;) {
-        const long count = ::read(fd, buffer, size);
-        if (count >= 0) {
-            return count;
-        }
-        if (errno == EINTR || (notReadyYet() && waitUntilReady(fd, POLLIN))) {
-            continue;
-        }
-        return 0;
-    }
+    const long count = untilDone(fd, POLLIN, [&] { return static_cast<long>(::read(fd, buffer, size)); });
+    return count > 0 ? count : 0;
 }
 
 long writeSome(int fd, const char* bytes, std::size_t size) {
-    for (;;) {
-        const long count = ::write(fd, bytes, size);
-        if (count >= 0) {
-            return count;
-        }
-        if (errno == EINTR || (notReadyYet() && waitUntilReady(fd, POLLOUT))) {
-            continue;
-        }
-        return -1;
-    }
+    return untilDone(fd, POLLOUT, [&] { return static_cast<long>(::write(fd, bytes, size)); });
 }
 
 void sleepMilliseconds(std::uint32_t milliseconds) {
