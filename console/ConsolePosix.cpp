@@ -1,5 +1,6 @@
 #include "console/ConsoleSystem.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -9,7 +10,6 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
-#include <strings.h>
 #include <unistd.h>
 
 namespace console_system {
@@ -55,18 +55,27 @@ bool isTerminal(int fd) {
     return ::isatty(fd) != 0;
 }
 
-// Systems spell the character set "UTF-8" or "utf8".
+// Only a terminal whose locale names a Shift_JIS character set shows code
+// page 932. Any other locale, C and POSIX included, cannot show Japanese in
+// its own character set, and nearly every terminal behind one decodes UTF-8.
 TextEncoding terminalEncoding(int fd) {
-    if (!isTerminal(fd) || std::setlocale(LC_CTYPE, "") == nullptr) {
+    if (!isTerminal(fd)) {
         return TextEncoding::Cp932;
     }
+    std::setlocale(LC_CTYPE, "");
+    // Systems spell the names with and without hyphens and underscores.
     std::string letters;
     for (char c : std::string_view(nl_langinfo(CODESET))) {
-        if (c != '-') {
-            letters += c;
+        if (c != '-' && c != '_') {
+            letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
     }
-    return strcasecmp(letters.c_str(), "utf8") == 0 ? TextEncoding::Utf8 : TextEncoding::Cp932;
+    for (const char* shiftJis : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J"}) {
+        if (letters == shiftJis) {
+            return TextEncoding::Cp932;
+        }
+    }
+    return TextEncoding::Utf8;
 }
 
 bool takesOnlyUtf8(int) {

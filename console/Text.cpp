@@ -7,8 +7,8 @@
 
 namespace {
 
-// The texts are constants of the program, so a platform without a CP932
-// converter cannot run it at all.
+// The texts are constants of the program: one that does not convert is a
+// fault of the build, and no game can go on without its text.
 std::string toCp932(std::string_view utf8) {
     std::optional<std::string> bytes = console_system::toCp932(utf8);
     if (!bytes) {
@@ -32,8 +32,14 @@ std::string withCrLf(std::string_view text) {
 
 }  // namespace
 
-Text::Text(std::string_view utf8) : cp932_(withCrLf(toCp932(utf8))), utf8_(withCrLf(utf8)) {}
+Text::Text(std::string_view utf8) : utf8_(withCrLf(utf8)) {}
 
 std::string_view Text::bytes(TextEncoding encoding) const {
-    return encoding == TextEncoding::Utf8 ? utf8_ : cp932_;
+    if (encoding == TextEncoding::Utf8) {
+        return utf8_;
+    }
+    if (!cp932_) {
+        cp932_ = toCp932(utf8_);
+    }
+    return *cp932_;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,8 +97,20 @@ INSTANTIATE_TEST_SUITE_P(Problems, RefusedCommandLine,
         RefusedCase{"UnknownShortOptionInACluster", {"-s1", "-qs2"}, "unknown option '-q'"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
+// The version as the project() line of the build records it.
+std::string recordedVersion() {
+    std::ifstream projectFile(COINGAME_PROJECT_FILE);
+    const std::string text{std::istreambuf_iterator<char>(projectFile), std::istreambuf_iterator<char>()};
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex(R"(project\(coingame VERSION ([0-9.]+))"))) {
+        ADD_FAILURE() << "no project() line with a version in " COINGAME_PROJECT_FILE;
+        return "";
+    }
+    return match[1];
+}
+
 TEST(CommandLineTexts, VersionNamesTheProgramAndItsVersion) {
-    EXPECT_EQ(versionText(), "coingame " COINGAME_VERSION "\n");
+    EXPECT_EQ(versionText(), "coingame " + recordedVersion() + "\n");
 }
 
 }  // namespace

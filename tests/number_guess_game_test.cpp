@@ -119,4 +119,9 @@ TEST(NumberGuessGame, TheBalanceStopsAtTheLargestCount) {
     EXPECT_EQ(play(31, "31\n", INT32_MAX - 3).balance, INT32_MAX);
 }
 
+// Ten misses and a hit lose 2 coins, one more than the balance can lose.
+TEST(NumberGuessGame, TheBalanceStopsAtTheSmallestCount) {
+    EXPECT_EQ(play(31, misses(10, "0") + "31\n", INT32_MIN + 1).balance, INT32_MIN);
+}
+
 }  // namespace

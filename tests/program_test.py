@@ -3,6 +3,7 @@ compare its whole standard output byte for byte."""
 
 import argparse
 import os
+import re
 import select
 import shlex
 import shutil
@@ -14,6 +15,7 @@ import time
 import unittest
 
 PROGRAM = []  # the command that starts the program, emulator first
+TEXT_LINE_END = "\n"  # "\r\n" for a Windows program
 # A UTF-8 locale, so that the tests prove a pipe gets code page 932 whatever
 # locale the machine runs in.
 PIPE_ENV = dict(os.environ, LC_ALL="C.UTF-8")
@@ -76,6 +78,12 @@ def coin_change(signed):
     return cp932(f"\nコインの増減：{signed} 枚\n\n")
 
 
+# The longest honest run takes a few seconds, under Wine and the sanitizers
+# too; a run that takes longer fails at once with what it was doing, well
+# before ctest gives up on the whole file.
+RUN_BOUND = 20
+
+
 def run(stdin_bytes, clock=None, arguments=(), **options):
     """Runs the program to its end; with a clock, at that fixed second."""
     command = PROGRAM + list(arguments)
@@ -85,7 +93,41 @@ def run(stdin_bytes, clock=None, arguments=(), **options):
         # which Wine waits on, runs on.
         command = ["faketime", "-f", f"{clock}"] + command
         env.update(FAKETIME_FMT="%s", FAKETIME_DONT_FAKE_MONOTONIC="1", TZ=options.pop("tz", "UTC"))
-    return subprocess.run(command, input=stdin_bytes, stdout=subprocess.PIPE, env=env, timeout=60, **options)
+    try:
+        return subprocess.run(command, input=stdin_bytes, stdout=subprocess.PIPE, env=env, timeout=RUN_BOUND,
+                              **options)
+    except subprocess.TimeoutExpired as late:
+        raise AssertionError(f"{shlex.join(command)} did not end within {RUN_BOUND} s, given "
+                             f"{shorten(stdin_bytes)}; its output so far ends {(late.stdout or b'')[-120:]!r}")
+
+
+def wait_for_end(game, what):
+    """The program's exit status, once it has ended as it should have."""
+    try:
+        return game.wait(timeout=RUN_BOUND)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"the program did not end within {RUN_BOUND} s after {what}")
+
+
+def shorten(data):
+    if data is None or isinstance(data, int):
+        return repr(data)
+    return f"{len(data)} bytes starting {data[:40]!r}"
+
+
+def cpu_seconds(pid):
+    """The processor time a running process has used so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def assert_waits_idle(test, pid, seconds=2):
+    """A program waiting for its input must sleep, not spin."""
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    used = cpu_seconds(pid) - before
+    test.assertLess(used, 0.1 * seconds, f"the waiting program used {used:.2f} s of processor time in {seconds} s")
 
 
 def needs_faketime(test):
@@ -114,7 +156,7 @@ class EndOfInputTest(unittest.TestCase):
         for name, stdin in (("empty", subprocess.DEVNULL), ("closed", None)):
             with self.subTest(name):
                 command = PROGRAM if stdin is not None else ["sh", "-c", 'exec "$@" <&-', "sh"] + PROGRAM
-                result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, env=PIPE_ENV, timeout=10)
+                result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, env=PIPE_ENV, timeout=RUN_BOUND)
                 self.assertEqual(result.stdout, menu(20) + FAREWELL)
                 self.assertEqual(result.returncode, 0)
 
@@ -214,62 +256,92 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.stdout, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
                                  menu(28) + FAREWELL)
 
+    @needs_faketime
+    def test_seed_zero_is_a_seed_and_not_the_clock(self):
+        # seed(0) gives 346 first, so the target is 47, at any second.
+        for clock in (1, 1000000):
+            with self.subTest(clock=clock):
+                result = run(b"2\n47\n", clock=clock, arguments=["--seed=0"])
+                self.assertEqual(result.stdout, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
+                                 menu(28) + FAREWELL)
+
     def test_encoding_utf8_writes_utf8_to_a_pipe(self):
         result = run(b"", arguments=["--encoding=utf-8"])
         self.assertEqual(result.stdout, (f"コインの枚数 20 枚" + MENU.decode("cp932") + FAREWELL.decode("cp932"))
                          .encode("utf-8"))
 
+    USAGE = ("Usage: coingame [--seed=N] [--encoding=auto|cp932|utf-8]\n"
+             "A game of chance for coins, in Japanese, played by typing numbers.\n"
+             "\n"
+             "  -s, --seed=N        draw from seed N (-2147483648 to 4294967295) instead of\n"
+             "                      the clock: the same seed and input replay a game\n"
+             "      --encoding=E    write the text in cp932 or utf-8 whatever the output\n"
+             "                      is; auto (the default) writes code page 932 to files,\n"
+             "                      pipes and Shift_JIS terminals, UTF-8 to other terminals\n"
+             "      --help          show this help and exit\n"
+             "      --version       show the version and exit\n")
+
     def test_help_and_version_answer_without_a_game(self):
-        for argument, start in (("--help", b"Usage: coingame [--seed=N]"), ("--version", b"coingame ")):
+        for argument, text in (("--help", self.USAGE), ("--version", f"coingame {project_version()}\n")):
             with self.subTest(argument):
                 result = run(b"5\n", arguments=[argument], stderr=subprocess.PIPE)
-                self.assertTrue(result.stdout.startswith(start), result.stdout)
-                self.assertNotIn(MENU, result.stdout)
+                self.assertEqual(result.stdout, text_lines(text))
                 self.assertEqual(result.stderr, b"")
                 self.assertEqual(result.returncode, 0)
 
     def test_a_bad_command_line_is_one_line_on_standard_error_and_status_2(self):
-        for arguments, problem in ((["--colour"], b"unknown option '--colour'"),
-                                   (["--seed=4294967296"], b"not '4294967296'"),
-                                   (["now"], b"unexpected argument 'now'")):
+        for arguments, problem in ((["--colour"], "unknown option '--colour'"),
+                                   (["--seed=4294967296"], "the seed must be a whole number from -2147483648 to "
+                                                           "4294967295, not '4294967296'"),
+                                   (["now"], "unexpected argument 'now'")):
             with self.subTest(arguments):
                 result = run(b"5\n", arguments=arguments, stderr=subprocess.PIPE)
                 self.assertEqual(result.stdout, b"")
-                self.assertIn(problem, result.stderr)
-                # One line, ended as the platform ends text lines.
-                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
-                self.assertTrue(result.stderr.rstrip(b"\r\n").endswith(b" (see coingame --help)"), result.stderr)
+                self.assertEqual(result.stderr, text_lines(f"coingame: {problem} (see coingame --help)\n"))
                 self.assertEqual(result.returncode, 2)
 
 
-class PipeTest(unittest.TestCase):
-    def read_until(self, stream, expected, timeout=10):
-        received = b""
-        deadline = time.monotonic() + timeout
-        while not received.endswith(expected):
-            remaining = deadline - time.monotonic()
-            ready, _, _ = select.select([stream], [], [], max(remaining, 0))
-            if not ready:
-                self.fail(f"the program waits with {received[-60:]!r} on the pipe, not {expected[-20:]!r}")
-            chunk = os.read(stream.fileno(), 65536)
-            if not chunk:
-                self.fail("the program closed its output early")
-            received += chunk
-        return received
+def text_lines(text):
+    """Text as the platform's C library writes it: CR LF line ends on Windows."""
+    return text.replace("\n", TEXT_LINE_END).encode("ascii")
 
+
+def project_version():
+    """The version where the project records it, in its build's project() line."""
+    with open(os.path.join(os.path.dirname(__file__), "..", "CMakeLists.txt")) as build:
+        return re.search(r"project\(coingame VERSION ([0-9.]+)", build.read()).group(1)
+
+
+def read_until(stream, expected, timeout=10):
+    """Reads the program's output until it ends with the expected bytes."""
+    received = b""
+    deadline = time.monotonic() + timeout
+    while not received.endswith(expected):
+        remaining = deadline - time.monotonic()
+        ready, _, _ = select.select([stream], [], [], max(remaining, 0))
+        if not ready:
+            raise AssertionError(f"the program waits with {received[-60:]!r} on the pipe, not {expected[-20:]!r}")
+        chunk = os.read(stream if isinstance(stream, int) else stream.fileno(), 65536)
+        if not chunk:
+            raise AssertionError(f"the program closed its output after {received[-60:]!r}")
+        received += chunk
+    return received
+
+
+class PipeTest(unittest.TestCase):
     def test_each_prompt_is_out_before_the_program_waits(self):
         game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
         try:
-            self.assertEqual(self.read_until(game.stdout, MENU), menu(20))
+            self.assertEqual(read_until(game.stdout, MENU), menu(20))
             game.stdin.write(b"4\n")
             game.stdin.flush()
-            self.assertEqual(self.read_until(game.stdout, NUMBER_GUESS_RULES), LF + NUMBER_GUESS_RULES)
+            self.assertEqual(read_until(game.stdout, NUMBER_GUESS_RULES), LF + NUMBER_GUESS_RULES)
             game.stdin.write(b"1\n")
             game.stdin.flush()
-            self.assertEqual(self.read_until(game.stdout, MENU), LF + menu(20))
+            self.assertEqual(read_until(game.stdout, MENU), LF + menu(20))
             game.stdin.close()
             self.assertEqual(game.stdout.read(), FAREWELL)
-            self.assertEqual(game.wait(timeout=10), 0)
+            self.assertEqual(wait_for_end(game, "its input closed"), 0)
         finally:
             game.kill()
             game.wait()
@@ -280,11 +352,11 @@ class PipeTest(unittest.TestCase):
         game.stdout.close()
         game.stdin.write(b"0\n" * 20000 + b"3\n4\n")
         game.stdin.close()
-        self.assertEqual(game.wait(timeout=20), 0)
+        self.assertEqual(wait_for_end(game, "its reader went away"), 0)
 
     def test_a_closed_output_loses_the_bytes_and_the_run_goes_on(self):
         result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + PROGRAM, input=b"3\n4\n7\n",
-                                env=PIPE_ENV, timeout=10)
+                                env=PIPE_ENV, timeout=RUN_BOUND)
         self.assertEqual(result.returncode, 0)
 
 
@@ -312,8 +384,9 @@ class NonBlockingTest(unittest.TestCase):
             time.sleep(0.5)
             with open(input_write, "wb") as stream:
                 stream.write(b"1\n" + b"0\n" * self.MENU_PASSES)
-            reader.join(timeout=60)
-            self.assertEqual(game.wait(timeout=60), 0)
+            self.assertEqual(wait_for_end(game, f"{self.MENU_PASSES} menu passes"), 0)
+            reader.join(timeout=RUN_BOUND)
+            self.assertFalse(reader.is_alive(), "the output did not end when the program did")
         finally:
             game.kill()
             game.wait()
@@ -328,13 +401,31 @@ class NonBlockingTest(unittest.TestCase):
             with self.subTest(input=nonblocking_input, output=nonblocking_output):
                 self.assertEqual(self.play(nonblocking_input, nonblocking_output), self.expected())
 
+    def test_a_non_blocking_input_held_open_is_answered_as_it_comes_and_waited_for_asleep(self):
+        input_read, input_write = os.pipe()
+        os.set_blocking(input_read, False)
+        game = subprocess.Popen(PROGRAM, stdin=input_read, stdout=subprocess.PIPE, env=PIPE_ENV)
+        os.close(input_read)
+        try:
+            self.assertEqual(read_until(game.stdout, MENU), menu(20))
+            assert_waits_idle(self, game.pid)
+            os.write(input_write, b"4\n")
+            self.assertEqual(read_until(game.stdout, NUMBER_GUESS_RULES), LF + NUMBER_GUESS_RULES)
+            os.close(input_write)
+            self.assertEqual(game.stdout.read(), FAREWELL)
+            self.assertEqual(wait_for_end(game, "its input closed"), 0)
+        finally:
+            game.kill()
+            game.wait()
+            game.stdout.close()
+
     def test_the_streams_stay_non_blocking(self):
         input_read, input_write = os.pipe()
         output_read, output_write = os.pipe()
         for fd in (input_read, output_write):
             os.set_blocking(fd, False)
         os.close(input_write)
-        subprocess.run(PROGRAM, stdin=input_read, stdout=output_write, env=PIPE_ENV, timeout=10)
+        subprocess.run(PROGRAM, stdin=input_read, stdout=output_write, env=PIPE_ENV, timeout=RUN_BOUND)
         self.assertFalse(os.get_blocking(input_read))
         self.assertFalse(os.get_blocking(output_write))
         for fd in (input_read, output_read, output_write):
@@ -352,6 +443,9 @@ def main():
     parser.add_argument("--emulator", default="")
     options, rest = parser.parse_known_args()
     PROGRAM.extend(shlex.split(options.emulator.replace(";", " ")) + [options.program])
+    if options.program.endswith(".exe"):
+        global TEXT_LINE_END
+        TEXT_LINE_END = "\r\n"
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

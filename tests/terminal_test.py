@@ -1,33 +1,63 @@
 """Plays the built program on a real pseudo-terminal: the text arrives in the
-terminal's encoding, each prompt is on the screen before the program waits,
-and the pauses after a refused stake and before the end are real."""
+encoding the terminal's locale calls for, each prompt is on the screen before
+the program waits, the pauses after a refused stake and before the end are
+real, and a program waiting for the typing sleeps."""
 
 import os
 import select
+import shutil
 import subprocess
+import tempfile
 import termios
 import time
 import unittest
 
-from program_test import FAREWELL, PROGRAM, cp932, main
+from program_test import FAREWELL, PROGRAM, assert_waits_idle, cp932, main, wait_for_end
 
+# Locales that glibc ships no ready copy of, made once for this file's tests.
+LOCALES = tempfile.mkdtemp(prefix="coingame-locales-")
+
+
+def setUpModule():
+    for name, charmap, source in (("ja_JP.SJIS", "SHIFT_JIS", "ja_JP"), ("en_US.ISO-8859-1", "ISO-8859-1", "en_US")):
+        subprocess.run(["localedef", "--no-warnings=ascii", "-f", charmap, "-i", source,
+                        os.path.join(LOCALES, name)], check=True)
+
+
+def tearDownModule():
+    shutil.rmtree(LOCALES)
+
+
+NO_LOCALE = {}
+C_UTF8 = {"LANG": "C.UTF-8"}
+SHIFT_JIS = {"LOCPATH": LOCALES, "LANG": "ja_JP.SJIS"}
+LATIN1 = {"LOCPATH": LOCALES, "LANG": "en_US.ISO-8859-1"}
 
 
 class Terminal:
-    """The program on the slave side of a pseudo-terminal that passes its
-    output through unchanged and does not echo the typing."""
+    """The program with its standard streams on the slave side of a
+    pseudo-terminal that passes the output through unchanged and does not
+    echo the typing. One of the two streams may be a pipe instead."""
 
-    def __init__(self, lang, blocking=True, arguments=()):
+    def __init__(self, locale, blocking=True, arguments=(), pipe=None):
         self.master, slave = os.openpty()
         os.set_blocking(slave, blocking)
         attributes = termios.tcgetattr(slave)
         attributes[1] &= ~termios.OPOST
         attributes[3] &= ~termios.ECHO
         termios.tcsetattr(slave, termios.TCSANOW, attributes)
-        env = {key: value for key, value in os.environ.items() if not key.startswith("LC_")}
-        env["LANG"] = lang
-        self.game = subprocess.Popen(PROGRAM + list(arguments), stdin=slave, stdout=slave, env=env, close_fds=True)
-        os.close(slave)
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith("LC_") and key not in ("LANG", "LANGUAGE", "LOCPATH")}
+        env.update(locale)
+        stdin = stdout = slave
+        self.reader = self.writer = self.master
+        if pipe == "input":
+            stdin, self.writer = os.pipe()
+        elif pipe == "output":
+            self.reader, stdout = os.pipe()
+        self.game = subprocess.Popen(PROGRAM + list(arguments), stdin=stdin, stdout=stdout, env=env, close_fds=True)
+        for fd in {slave, stdin, stdout}:
+            os.close(fd)
         self.screen = b""
         self.cursor = 0
         self.arrived = time.monotonic()
@@ -38,22 +68,31 @@ class Terminal:
         arrived."""
         deadline = time.monotonic() + timeout
         while expected not in self.screen[self.cursor:]:
-            ready, _, _ = select.select([self.master], [], [], max(deadline - time.monotonic(), 0))
+            ready, _, _ = select.select([self.reader], [], [], max(deadline - time.monotonic(), 0))
             if not ready:
                 raise AssertionError(f"the screen shows {self.screen[-80:]!r}, not {expected[-40:]!r}")
-            self.screen += os.read(self.master, 65536)
+            self.screen += os.read(self.reader, 65536)
             self.arrived = time.monotonic()
         end = self.screen.index(expected, self.cursor) + len(expected)
         shown, self.cursor = self.screen[self.cursor:end], end
         return shown, self.arrived
 
     def type(self, line):
-        os.write(self.master, line + b"\n")
+        os.write(self.writer, line + b"\n")
+
+    def end_input(self):
+        """Ctrl+D on the terminal, or the end of the pipe."""
+        if self.writer == self.master:
+            os.write(self.master, b"\x04")
+        else:
+            os.close(self.writer)
+            self.writer = None
 
     def close(self):
         self.game.kill()
         self.game.wait()
-        os.close(self.master)
+        for fd in {self.master, self.reader, self.writer} - {None}:
+            os.close(fd)
 
 
 def utf8(text):
@@ -68,14 +107,51 @@ class TerminalTest(unittest.TestCase):
         if self.terminal:
             self.terminal.close()
 
-    def start(self, lang, encode, blocking=True, arguments=()):
-        self.terminal = Terminal(lang, blocking, arguments)
+    def start(self, locale, encode, **options):
+        if self.terminal:
+            self.terminal.close()
+        self.terminal = Terminal(locale, **options)
         shown, _ = self.terminal.wait_for(encode("終了・・・・・・・・・・・・・５を入力\n"))
-        self.assertTrue(shown.startswith(encode("コインの枚数 20 枚どれにしますか？\n")), shown)
+        self.assertEqual(shown, encode("コインの枚数 20 枚どれにしますか？\n"
+                                       "ダブルアップゲーム・・・・・・１を入力\n"
+                                       "数当てゲーム・・・・・・・・・２を入力\n"
+                                       "ダブルアップゲームの説明・・・３を入力\n"
+                                       "数当てゲームの説明・・・・・・４を入力\n"
+                                       "終了・・・・・・・・・・・・・５を入力\n"))
         return self.terminal
 
-    def test_a_utf8_terminal_gets_utf8_and_the_farewell_pause(self):
-        terminal = self.start("C.UTF-8", utf8)
+    def end(self, encode):
+        self.terminal.end_input()
+        self.terminal.wait_for(encode("\n終了します。\n\n"))
+        self.assertEqual(wait_for_end(self.terminal.game, "its input ended"), 0)
+
+    def test_only_a_shift_jis_locale_gets_code_page_932_on_a_terminal(self):
+        # A locale that cannot show Japanese at all says nothing of the
+        # terminal, and nearly every terminal behind one decodes UTF-8.
+        for name, locale, encode in (("no locale at all", NO_LOCALE, utf8), ("LANG=C", {"LANG": "C"}, utf8),
+                                     ("LC_ALL=POSIX", {"LC_ALL": "POSIX"}, utf8), ("Latin-1", LATIN1, utf8),
+                                     ("C.UTF-8", C_UTF8, utf8), ("ja_JP.SJIS", SHIFT_JIS, cp932)):
+            with self.subTest(name):
+                self.start(locale, encode)
+                self.end(encode)
+
+    def test_the_output_decides_when_only_one_stream_is_a_terminal(self):
+        for pipe, encode in (("input", utf8), ("output", cp932)):
+            with self.subTest(pipe=pipe):
+                self.start(C_UTF8, encode, pipe=pipe)
+                self.terminal.type(b"3")
+                self.terminal.wait_for(encode("説明を終わるには、何か数字を入力してください。 "))
+                self.end(encode)
+
+    def test_an_encoding_option_overrides_the_terminals_own(self):
+        for locale, arguments, encode in ((C_UTF8, ["--encoding=cp932"], cp932),
+                                          (SHIFT_JIS, ["--encoding=utf-8"], utf8)):
+            with self.subTest(locale=locale, arguments=arguments):
+                self.start(locale, encode, arguments=arguments)
+                self.end(encode)
+
+    def test_the_farewell_pause(self):
+        terminal = self.start(C_UTF8, utf8)
         terminal.type(b"4")
         terminal.wait_for(utf8("？？？　　１００枚ゲット！！！\n\n説明を終わるには、何か数字を入力してください。 "))
         terminal.type(b"0")
@@ -83,42 +159,30 @@ class TerminalTest(unittest.TestCase):
         terminal.wait_for(utf8("終了・・・・・・・・・・・・・５を入力\n"))
         terminal.type(b"5")
         _, farewell = terminal.wait_for(utf8("\n\n終了します。\n\n"))
-        self.assertEqual(terminal.game.wait(timeout=10), 0)
+        self.assertEqual(wait_for_end(terminal.game, "its farewell"), 0)
         self.assertGreaterEqual(time.monotonic() - farewell, 1.9)
 
-    def test_any_other_terminal_gets_code_page_932_and_the_refusal_pause(self):
-        terminal = self.start("C", cp932)
+    def test_the_refusal_pause_in_code_page_932(self):
+        terminal = self.start(SHIFT_JIS, cp932)
         terminal.type(b"1")
         terminal.wait_for(cp932("\nかけ金を設定してください（１～５） "))
         terminal.type(b"0")
         _, refused = terminal.wait_for(cp932("少なすぎます！\a\n"))
         _, asked_again = terminal.wait_for(cp932("かけ金を設定してください（１～５） "))
         self.assertGreaterEqual(asked_again - refused, 0.9)
-        os.write(terminal.master, b"\x04")  # Ctrl+D ends the input
+        terminal.end_input()
         terminal.wait_for(FAREWELL)
-        self.assertEqual(terminal.game.wait(timeout=10), 0)
+        self.assertEqual(wait_for_end(terminal.game, "its input ended"), 0)
 
-    def test_an_encoding_option_overrides_the_terminals_own(self):
-        for lang, arguments, encode in (("C.UTF-8", ["--encoding=cp932"], cp932), ("C", ["--encoding=utf-8"], utf8)):
-            with self.subTest(lang=lang, arguments=arguments):
-                terminal = self.start(lang, encode, arguments=arguments)
-                os.write(terminal.master, b"\x04")
-                terminal.wait_for(encode("\n終了します。\n\n"))
-                self.assertEqual(terminal.game.wait(timeout=10), 0)
-                terminal.close()
-                self.terminal = None
-
-    def test_a_non_blocking_terminal_waits_for_the_typing(self):
-        terminal = self.start("C.UTF-8", utf8, blocking=False)
-        time.sleep(0.5)
+    def test_a_non_blocking_terminal_waits_for_the_typing_asleep(self):
+        terminal = self.start(C_UTF8, utf8, blocking=False)
+        assert_waits_idle(self, terminal.game.pid)
         terminal.type(b"3")
         terminal.wait_for(utf8("説明を終わるには、何か数字を入力してください。 "))
         time.sleep(0.5)
         terminal.type(b"0")
         terminal.wait_for(utf8("終了・・・・・・・・・・・・・５を入力\n"))
-        os.write(terminal.master, b"\x04")
-        terminal.wait_for(utf8("\n終了します。\n\n"))
-        self.assertEqual(terminal.game.wait(timeout=10), 0)
+        self.end(utf8)
 
 
 if __name__ == "__main__":

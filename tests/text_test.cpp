@@ -1,3 +1,4 @@
+#include "console/ConsoleSystem.hpp"
 #include "console/Text.hpp"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,13 @@ TEST(Text, KanaKanjiAndAsciiKeepTheirCodes) {
 
 TEST(Text, Utf8FormKeepsTheCharactersWithCrLf) {
     EXPECT_EQ(Text("１～５\n").bytes(TextEncoding::Utf8), "\xEF\xBC\x91\xEF\xBD\x9E\xEF\xBC\x95\r\n");
+}
+
+// A character that code page 932 lacks refuses the whole text rather than
+// cutting it short where the character stands.
+TEST(Cp932Converter, RefusesATextWithACharacterItLacks) {
+    EXPECT_EQ(console_system::toCp932("１€５"), std::nullopt);
+    EXPECT_EQ(console_system::toCp932("１５"), std::optional<std::string>("\x82\x50\x82\x54"));
 }
 
 }  // namespace
