@@ -2,13 +2,12 @@
 
 #include <emscripten.h>
 
-// The page (web/page.js) hands each game a terminal object as Module.page:
-// write(bytes) shows UTF-8 bytes, read(size) resolves to at most size bytes
-// of typed lines, or to none once the player has ended the input, and
-// toCp932(text) converts with the browser's own Shift_JIS tables.
+// The page (web/page.js) hands each game an object as Module.page:
+// write(bytes) shows UTF-8 bytes, and read(size) resolves to at most size
+// bytes of the lines entered, or to none once the player has ended the input.
 
 EM_JS(void, pageWrite, (const char* bytes, std::size_t size), {
-    Module.page.write(HEAPU8.slice(bytes, bytes + size));
+    Module.page.write(HEAPU8.subarray(bytes, bytes + size));
 });
 
 // The game goes on from a timer callback, as after emscripten_sleep, so that
@@ -20,15 +19,6 @@ EM_JS(std::size_t, pageRead, (char* buffer, std::size_t size), {
             safeSetTimeout(() => wakeUp(bytes.length), 0);
         });
     });
-});
-
-EM_JS(int, pageToCp932, (const char* utf8, std::size_t size, char* buffer), {
-    const bytes = Module.page.toCp932(UTF8ToString(utf8, size));
-    if (bytes === null) {
-        return -1;
-    }
-    HEAPU8.set(bytes, buffer);
-    return bytes.length;
 });
 
 namespace console_system {
@@ -62,15 +52,9 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
     emscripten_sleep(milliseconds);
 }
 
-std::optional<std::string> toCp932(std::string_view utf8) {
-    // Every character of CP932 takes at most as many bytes as in UTF-8.
-    std::string result(utf8.size(), '\0');
-    const int size = pageToCp932(utf8.data(), utf8.size(), result.data());
-    if (size < 0) {
-        return std::nullopt;
-    }
-    result.resize(static_cast<std::size_t>(size));
-    return result;
+// The page shows Unicode only, so no text is ever asked for in code page 932.
+std::optional<std::string> toCp932(std::string_view) {
+    return std::nullopt;
 }
 
 }  // namespace console_system

@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,12 +100,14 @@ INSTANTIATE_TEST_SUITE_P(Problems, RefusedCommandLine,
 std::string recordedVersion() {
     std::ifstream projectFile(COINGAME_PROJECT_FILE);
     const std::string text{std::istreambuf_iterator<char>(projectFile), std::istreambuf_iterator<char>()};
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex(R"(project\(coingame VERSION ([0-9.]+))"))) {
+    const std::string_view line = "project(coingame VERSION ";
+    const std::size_t start = text.find(line);
+    if (start == std::string::npos) {
         ADD_FAILURE() << "no project() line with a version in " COINGAME_PROJECT_FILE;
         return "";
     }
-    return match[1];
+    const std::size_t versionStart = start + line.size();
+    return text.substr(versionStart, text.find_first_of(" )", versionStart) - versionStart);
 }
 
 TEST(CommandLineTexts, VersionNamesTheProgramAndItsVersion) {

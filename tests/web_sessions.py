@@ -31,6 +31,12 @@ SESSIONS = {
                        ((b"0", TARGET_IS_LARGER + GUESS_PROMPT),) * 28 +
                        ((b"31", WIN + coin_change("-20") + GAME_OVER + FAREWELL),)),
     "quit": steps(((None, menu(20)), (b"5", LF + FAREWELL))),
+    # Target 31 found at once, then quit.
+    "guess_at_once": steps(((None, menu(20)), (b"2", LF + GUESS_PROMPT), (b"31", WIN + coin_change("+8") + menu(28)),
+                            (b"5", LF + FAREWELL))),
+    # A negative miss, then the hit, as a phone player taps them.
+    "negative_miss": steps(((None, menu(20)), (b"2", LF + GUESS_PROMPT), (b"-7", TARGET_IS_LARGER + GUESS_PROMPT),
+                            (b"31", WIN + coin_change("+7") + menu(27)), (b"5", LF + FAREWELL))),
 }
 
 if __name__ == "__main__":

@@ -1,0 +1,77 @@
+"use strict";
+
+// The game's screen: everything the game writes and the lines typed, as a
+// console shows them, in a live region that screen readers announce. What is
+// written in one go of the game goes in as one text at the end of it, so a
+// flood of output costs one layout, and only the last lines are kept, as in
+// a console's scrollback.
+class ScreenLog {
+    static MaxLines = 2000;
+    static Bell = "\x07";
+
+    constructor(element) {
+        this.element = element;
+        this.pending = [];
+        // The line ends in each text node of the element, first to last.
+        this.lineEnds = [];
+        this.lines = 0;
+        this.bells = 0;
+    }
+
+    write(text) {
+        if (this.pending.length === 0) {
+            queueMicrotask(() => this.flush());
+        }
+        this.pending.push(text);
+    }
+
+    text() {
+        return this.element.textContent;
+    }
+
+    flush() {
+        let text = this.pending.join("").replaceAll("\r", "");
+        this.pending = [];
+        if (text.includes(ScreenLog.Bell)) {
+            this.ring(text.split(ScreenLog.Bell).length - 1);
+            text = text.replaceAll(ScreenLog.Bell, "");
+        }
+        text = lastLines(text, ScreenLog.MaxLines);
+        const lineEnds = countLineEnds(text);
+        this.element.append(text);
+        this.lineEnds.push(lineEnds);
+        this.lines += lineEnds;
+        while (this.lines - this.lineEnds[0] >= ScreenLog.MaxLines) {
+            this.element.firstChild.remove();
+            this.lines -= this.lineEnds.shift();
+        }
+        this.element.scrollTop = this.element.scrollHeight;
+    }
+
+    // The bell flashes the screen.
+    ring(count) {
+        this.bells += count;
+        this.element.classList.add("bell");
+        setTimeout(() => this.element.classList.remove("bell"), 150);
+    }
+}
+
+function countLineEnds(text) {
+    let count = 0;
+    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) {
+        count += 1;
+    }
+    return count;
+}
+
+// The text from the start of its last count lines on.
+function lastLines(text, count) {
+    let start = text.length;
+    for (let seen = 0; seen <= count; seen++) {
+        start = start === 0 ? -1 : text.lastIndexOf("\n", start - 1);
+        if (start === -1) {
+            return text;
+        }
+    }
+    return text.slice(start + 1);
+}
