@@ -1,7 +1,8 @@
 # With GoogleTest and Python out of sight, the game alone configures and
 # builds, and asking for the tests fails with a message that names them.
 file(REMOVE_RECURSE ${WORK_DIR})
-set(hidden -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DCOINGAME_BENCHMARKS=OFF)
+set(hidden -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DCOINGAME_BENCHMARKS=OFF
+    -DCOINGAME_DESKTOP=OFF)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/game ${hidden} -DCOINGAME_TESTS=OFF
     RESULT_VARIABLE failed OUTPUT_QUIET)

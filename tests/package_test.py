@@ -1,0 +1,122 @@
+"""Checks the installed game as a player's system presents it: in the
+unpacked Debian package, the menu entry, the icons and the AppStream
+metadata, each passed by its own validator; in the unpacked Windows zip, the
+icon and version resource of coingame.exe and the instructions in both
+languages, readable in any Notepad.
+
+    tests/package_test.py --deb DIR       the root of the unpacked .deb
+    tests/package_test.py --windows DIR   the folder of the unpacked zip
+
+pefile comes with Debian's python3-pefile, for Debian's own python3."""
+
+import argparse
+import configparser
+import os
+import subprocess
+import sys
+import unittest
+
+from program_test import project_version
+
+ROOTS = {}
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def png_size(path):
+    with open(path, "rb") as image:
+        header = image.read(24)
+    if header[1:4] != b"PNG":
+        raise AssertionError(f"{path} is not a PNG")
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+
+
+def copyright_line():
+    with open(os.path.join(os.path.dirname(__file__), "..", "packaging", "copyright")) as copyright_file:
+        return next(line for line in copyright_file if line.startswith("Copyright: ")).split(": ", 1)[1].strip()
+
+
+class DebianPackageTest(unittest.TestCase):
+    def path(self, *parts):
+        return os.path.join(ROOTS["deb"], "usr", "share", *parts)
+
+    def validate(self, *command):
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        return result.stdout
+
+    def test_the_menu_entry_opens_the_installed_game_in_a_terminal_and_validates(self):
+        entry_file = self.path("applications", "org.example.coingame.desktop")
+        self.validate("desktop-file-validate", entry_file)
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(entry_file, encoding="utf-8")
+        desktop = entry["Desktop Entry"]
+        self.assertEqual((desktop["Name"], desktop["Name[ja]"]), ("Coin Game", "コインゲーム"))
+        self.assertEqual((desktop["Terminal"], desktop["Categories"], desktop["Icon"]), ("true", "Game;", "coingame"))
+        self.assertTrue(os.path.isfile(os.path.join(ROOTS["deb"], "usr", "games", desktop["Exec"])), desktop["Exec"])
+
+    def test_the_appstream_metadata_validates_and_names_the_menu_entry_and_version(self):
+        metainfo = self.path("metainfo", "org.example.coingame.metainfo.xml")
+        self.validate("appstreamcli", "validate", "--no-net", metainfo)
+        with open(metainfo, encoding="utf-8") as text:
+            metadata = text.read()
+        self.assertIn('<launchable type="desktop-id">org.example.coingame.desktop</launchable>', metadata)
+        self.assertIn(f'<release version="{project_version()}"', metadata)
+
+    def test_the_icons_are_the_drawing_and_pngs_of_the_sizes_their_folders_name(self):
+        self.assertTrue(os.path.isfile(self.path("icons", "hicolor", "scalable", "apps", "coingame.svg")))
+        for size in ICON_SIZES:
+            with self.subTest(size=size):
+                self.assertEqual(png_size(self.path("icons", "hicolor", f"{size}x{size}", "apps", "coingame.png")),
+                                 (size, size))
+
+
+class WindowsZipTest(unittest.TestCase):
+    def test_the_program_carries_its_version_product_copyright_and_icon(self):
+        import pefile
+        program = pefile.PE(os.path.join(ROOTS["windows"], "coingame.exe"))
+        strings = {}
+        for info in program.FileInfo[0]:
+            if info.Key == b"StringFileInfo":
+                for table in info.StringTable:
+                    strings.update({key.decode(): value.decode() for key, value in table.entries.items()})
+        version = project_version()
+        self.assertEqual(strings["ProductName"], "コインゲーム")
+        self.assertEqual((strings["FileVersion"], strings["ProductVersion"]), (version, version))
+        self.assertTrue(strings["FileDescription"].startswith("コインゲーム"), strings["FileDescription"])
+        self.assertEqual(strings["LegalCopyright"], "Copyright " + copyright_line())
+        fixed = program.VS_FIXEDFILEINFO[0]
+        major, minor, patch = (int(part) for part in version.split("."))
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), ((major << 16) | minor, patch << 16))
+        kinds = {entry.struct.Id for entry in program.DIRECTORY_ENTRY_RESOURCE.entries}
+        self.assertLessEqual({pefile.RESOURCE_TYPE["RT_ICON"], pefile.RESOURCE_TYPE["RT_GROUP_ICON"]}, kinds)
+
+    def test_the_instructions_are_in_japanese_and_english_with_a_byte_order_mark(self):
+        with open(os.path.join(ROOTS["windows"], "how-to-play.txt"), "rb") as instructions:
+            text = instructions.read()
+        self.assertTrue(text.startswith(b"\xef\xbb\xbf"), text[:16])
+        self.assertNotIn(b"\n", text.replace(b"\r\n", b""), "a line ends without CR LF")
+        words = text.decode("utf-8-sig")
+        self.assertTrue(words.startswith(f"コインゲーム {project_version()} / coingame {project_version()}\r\n"))
+        for heading in ("━━ 日本語 ━━", "遊び方", "━━ English ━━", "How to play"):
+            self.assertIn(f"\r\n{heading}\r\n", words)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--deb")
+    parser.add_argument("--windows")
+    options, rest = parser.parse_known_args()
+    suite = unittest.TestSuite()
+    for name, tests in (("deb", DebianPackageTest), ("windows", WindowsZipTest)):
+        if getattr(options, name):
+            ROOTS[name] = getattr(options, name)
+            suite.addTest(unittest.defaultTestLoader.loadTestsFromTestCase(tests))
+    if not ROOTS:
+        parser.error("give --deb, --windows or both")
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
