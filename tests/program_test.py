@@ -109,6 +109,13 @@ def wait_for_end(game, what):
         raise AssertionError(f"the program did not end within {RUN_BOUND} s after {what}")
 
 
+def kill(game):
+    """Ends a program started with its output on a pipe, if still running."""
+    game.kill()
+    game.wait()
+    game.stdout.close()
+
+
 def shorten(data):
     if data is None or isinstance(data, int):
         return repr(data)
@@ -343,9 +350,7 @@ class PipeTest(unittest.TestCase):
             self.assertEqual(game.stdout.read(), FAREWELL)
             self.assertEqual(wait_for_end(game, "its input closed"), 0)
         finally:
-            game.kill()
-            game.wait()
-            game.stdout.close()
+            kill(game)
 
     def test_a_reader_that_goes_away_does_not_kill_the_run(self):
         game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
@@ -415,9 +420,7 @@ class NonBlockingTest(unittest.TestCase):
             self.assertEqual(game.stdout.read(), FAREWELL)
             self.assertEqual(wait_for_end(game, "its input closed"), 0)
         finally:
-            game.kill()
-            game.wait()
-            game.stdout.close()
+            kill(game)
 
     def test_the_streams_stay_non_blocking(self):
         input_read, input_write = os.pipe()

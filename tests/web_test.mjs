@@ -164,9 +164,31 @@ async function gameEnds(page, count = 1) {
     await page.waitForFunction((count) => window.coingame.gamesFinished === count, {timeout: 10000}, count);
 }
 
+// Where the menu's full-width digits stand, and the widths of a full-width
+// digit and of two half-width ones, in the first menu on the screen.
+async function menuColumns(page) {
+    return page.evaluate(() => {
+        const text = document.getElementById("screen").firstChild;
+        const rectOf = (start, length) => {
+            const range = document.createRange();
+            range.setStart(text, start);
+            range.setEnd(text, start + length);
+            return range.getBoundingClientRect();
+        };
+        const digits = ["１", "２", "３", "４", "５"].map((digit) => rectOf(text.textContent.indexOf(digit + "を入力"), 1));
+        const balance = rectOf(text.textContent.indexOf("20"), 2);
+        return {digitsLeft: digits.map((rect) => rect.left), fullWidth: digits[0].width, twoHalfWidths: balance.width};
+    });
+}
+
 test("a tour: the menu, both rules screens, the worked double-up example ending +6, a number guessed, quit", async () => {
     const page = await openPage();
     const steps = sessions.tour;
+    // The menu's dotted leaders line up, as on a console.
+    await play(page, steps.slice(0, 1));
+    const {digitsLeft, fullWidth, twoHalfWidths} = await menuColumns(page);
+    assert.deepEqual(digitsLeft, Array(5).fill(digitsLeft[0]));
+    assert.ok(Math.abs(fullWidth - twoHalfWidths) < 0.01, `full width ${fullWidth}, two half widths ${twoHalfWidths}`);
     // A screenshot in the middle of the double-up game.
     await play(page, steps.slice(0, 9));
     if (options.screenshot) {

@@ -58,5 +58,6 @@
     if (!matchMedia("(pointer: coarse)").matches) {
         field.focus();
     }
-    startGame();
+    // The page shows itself first; the game loads after that first paint.
+    requestAnimationFrame(() => setTimeout(startGame));
 })();

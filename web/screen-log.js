@@ -11,6 +11,8 @@ class ScreenLog {
 
     constructor(element) {
         this.element = element;
+        // What the page shows until the game writes.
+        this.loadingNote = element.firstChild;
         this.pending = [];
         // The line ends in each text node of the element, first to last.
         this.lineEnds = [];
@@ -37,6 +39,8 @@ class ScreenLog {
             text = text.replaceAll(ScreenLog.Bell, "");
         }
         text = lastLines(text, ScreenLog.MaxLines);
+        this.loadingNote?.remove();
+        this.loadingNote = null;
         const lineEnds = countLineEnds(text);
         this.element.append(text);
         this.lineEnds.push(lineEnds);
