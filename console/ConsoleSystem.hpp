@@ -19,7 +19,8 @@ void prepareStandardStreams();
 
 bool isTerminal(int fd);
 
-// The encoding the terminal or console on fd shows; Cp932 for anything else.
+// The encoding to write to the terminal or console on fd; Cp932 to files and
+// pipes.
 TextEncoding terminalEncoding(int fd);
 
 // True when fd shows Unicode text only, whatever encoding the player asked
