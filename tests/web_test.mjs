@@ -490,8 +490,9 @@ test("the zip, unpacked into an empty folder and served alone, plays", async () 
 // Chromium of its own. A loaded machine scores lower than a quiet one, so
 // the bar for performance here is below the 0.95 the page is built to.
 test("Lighthouse: median of three mobile audits, performance at least 0.9, the rest 1.0", async () => {
+    // Both are ES modules, which Node.js 18 cannot require().
     const {default: lighthouse} = await import(require.resolve("lighthouse"));
-    const chromeLauncher = require("chrome-launcher");
+    const chromeLauncher = await import(require.resolve("chrome-launcher"));
     const categories = ["performance", "accessibility", "best-practices", "seo"];
     const scores = Object.fromEntries(categories.map((category) => [category, []]));
     for (let run = 0; run < 3; run++) {
