@@ -314,12 +314,12 @@ async function inView(page) {
         range.setEnd(text, end);
         const within = (rect, box) => rect.top >= box.top && rect.bottom <= box.bottom && rect.left >= box.left &&
             rect.right <= box.right;
-        const window_ = {top: 0, left: 0, bottom: innerHeight, right: innerWidth};
+        const viewport = {top: 0, left: 0, bottom: innerHeight, right: innerWidth};
         const prompt = range.getBoundingClientRect();
         const enter = document.querySelector('[data-key="Enter"]').getBoundingClientRect();
         return {
-            prompt: within(prompt, window_) && within(prompt, screen.getBoundingClientRect()),
-            enter: within(enter, window_),
+            prompt: within(prompt, viewport) && within(prompt, screen.getBoundingClientRect()),
+            enter: within(enter, viewport),
             sideways: document.documentElement.scrollWidth > innerWidth,
         };
     });
