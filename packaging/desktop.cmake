@@ -1,24 +1,10 @@
-# How the installed game presents itself: the project's coin icon, drawn once
-# in packaging/coingame.svg and rendered here to the sizes each system wants;
+# How the installed game presents itself: the project's coin icon at the
+# sizes each system wants;
 # on Windows a version resource and the icon inside coingame.exe, on Linux a
 # menu entry (opening the game in a terminal), the icons and AppStream
 # metadata for software centres.
-set(icon_source ${CMAKE_CURRENT_SOURCE_DIR}/packaging/coingame.svg)
+include(${CMAKE_CURRENT_LIST_DIR}/icon.cmake)
 set(icons_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
-
-find_program(RSVG_CONVERT rsvg-convert)
-if(NOT RSVG_CONVERT)
-    message(FATAL_ERROR "The icons need rsvg-convert (Debian package librsvg2-bin); "
-                        "configure with -DCOINGAME_DESKTOP=OFF to build the game without them.")
-endif()
-
-function(render_icon size output)
-    get_filename_component(directory ${output} DIRECTORY)
-    add_custom_command(OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
-        COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${output} ${icon_source}
-        DEPENDS ${icon_source} VERBATIM)
-endfunction()
 
 if(WIN32)
     find_program(ICOTOOL icotool)
@@ -52,7 +38,7 @@ else()
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
     endforeach()
     add_custom_target(icons ALL DEPENDS ${icon_files})
-    install(FILES ${icon_source} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    install(FILES ${COINGAME_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
     install(FILES packaging/org.example.coingame.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     configure_file(packaging/org.example.coingame.metainfo.xml.in org.example.coingame.metainfo.xml @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/org.example.coingame.metainfo.xml

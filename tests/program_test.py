@@ -117,8 +117,6 @@ def kill(game):
 
 
 def shorten(data):
-    if data is None or isinstance(data, int):
-        return repr(data)
     return f"{len(data)} bytes starting {data[:40]!r}"
 
 
@@ -328,7 +326,7 @@ def read_until(stream, expected, timeout=10):
         ready, _, _ = select.select([stream], [], [], max(remaining, 0))
         if not ready:
             raise AssertionError(f"the program waits with {received[-60:]!r} on the pipe, not {expected[-20:]!r}")
-        chunk = os.read(stream if isinstance(stream, int) else stream.fileno(), 65536)
+        chunk = os.read(stream.fileno(), 65536)
         if not chunk:
             raise AssertionError(f"the program closed its output after {received[-60:]!r}")
         received += chunk
