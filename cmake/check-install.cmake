@@ -7,10 +7,9 @@ if(failed)
     message(FATAL_ERROR "cmake --install failed")
 endif()
 if(WINDOWS)
-    set(expected coingame.exe how-to-play.txt)
+    set(expected coingame.exe how-to-play.txt LICENSE.txt)
 else()
-    set(expected games/coingame share/man/man6/coingame.6.gz share/doc/coingame/copyright
-        share/doc/coingame/changelog.gz)
+    set(expected games/coingame share/man/man6/coingame.6.gz)
     if(DESKTOP)
         list(APPEND expected share/applications/org.example.coingame.desktop
             share/metainfo/org.example.coingame.metainfo.xml share/icons/hicolor/scalable/apps/coingame.svg)

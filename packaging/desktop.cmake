@@ -22,8 +22,7 @@ if(WIN32)
         COMMAND ${ICOTOOL} -c -o ${icons_dir}/coingame.ico ${small_icons} --raw=${icons_dir}/coingame-256.png
         DEPENDS ${small_icons} ${icons_dir}/coingame-256.png VERBATIM)
 
-    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright copyright_line REGEX "^Copyright: ")
-    string(REGEX REPLACE "^Copyright: " "Copyright " COPYRIGHT "${copyright_line}")
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE COPYRIGHT REGEX "^Copyright ")
     set(ICON_FILE ${icons_dir}/coingame.ico)
     configure_file(packaging/coingame.rc.in coingame.rc @ONLY)
     target_sources(coingame PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/coingame.rc)

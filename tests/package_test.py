@@ -11,6 +11,8 @@ pefile comes with Debian's python3-pefile, for Debian's own python3."""
 
 import argparse
 import configparser
+import datetime
+import email.utils
 import os
 import subprocess
 import sys
@@ -30,9 +32,24 @@ def png_size(path):
     return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
 
 
+def source_file(*parts):
+    return os.path.join(os.path.dirname(__file__), "..", *parts)
+
+
+def license_text():
+    with open(source_file("LICENSE"), encoding="utf-8") as license_file:
+        return license_file.read()
+
+
 def copyright_line():
-    with open(os.path.join(os.path.dirname(__file__), "..", "packaging", "copyright")) as copyright_file:
-        return next(line for line in copyright_file if line.startswith("Copyright: ")).split(": ", 1)[1].strip()
+    return next(line for line in license_text().splitlines() if line.startswith("Copyright "))
+
+
+def changelog_date():
+    """The date of the latest entry in debian/changelog, as YYYY-MM-DD."""
+    with open(source_file("debian", "changelog"), encoding="utf-8") as changelog:
+        trailer = next(line for line in changelog if line.startswith(" -- "))
+    return email.utils.parsedate_to_datetime(trailer.split(">  ", 1)[1]).astimezone(datetime.timezone.utc).date().isoformat()
 
 
 class DebianPackageTest(unittest.TestCase):
@@ -61,7 +78,16 @@ class DebianPackageTest(unittest.TestCase):
         with open(metainfo, encoding="utf-8") as text:
             metadata = text.read()
         self.assertIn('<launchable type="desktop-id">org.example.coingame.desktop</launchable>', metadata)
-        self.assertIn(f'<release version="{project_version()}"', metadata)
+        self.assertIn(f'<release version="{project_version()}" date="{changelog_date()}"/>', metadata)
+        self.assertIn("<project_license>MIT</project_license>", metadata)
+
+    def test_the_copyright_file_gives_the_license_and_its_holders(self):
+        with open(os.path.join(ROOTS["deb"], "usr", "share", "doc", "coingame", "copyright"), encoding="utf-8") as text:
+            copyright_file = text.read()
+        self.assertIn("\nFiles: *\nCopyright: " + copyright_line().removeprefix("Copyright ") + "\nLicense: Expat\n",
+                      copyright_file)
+        permission = license_text().split("\n\n", 2)[2].rstrip("\n")
+        self.assertIn("\n".join(" " + line if line else " ." for line in permission.split("\n")), copyright_file)
 
     def test_the_icons_are_the_drawing_and_pngs_of_the_sizes_their_folders_name(self):
         self.assertTrue(os.path.isfile(self.path("icons", "hicolor", "scalable", "apps", "coingame.svg")))
@@ -84,12 +110,16 @@ class WindowsZipTest(unittest.TestCase):
         self.assertEqual(strings["ProductName"], "コインゲーム")
         self.assertEqual((strings["FileVersion"], strings["ProductVersion"]), (version, version))
         self.assertTrue(strings["FileDescription"].startswith("コインゲーム"), strings["FileDescription"])
-        self.assertEqual(strings["LegalCopyright"], "Copyright " + copyright_line())
+        self.assertEqual(strings["LegalCopyright"], copyright_line())
         fixed = program.VS_FIXEDFILEINFO[0]
         major, minor, patch = (int(part) for part in version.split("."))
         self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), ((major << 16) | minor, patch << 16))
         kinds = {entry.struct.Id for entry in program.DIRECTORY_ENTRY_RESOURCE.entries}
         self.assertLessEqual({pefile.RESOURCE_TYPE["RT_ICON"], pefile.RESOURCE_TYPE["RT_GROUP_ICON"]}, kinds)
+
+    def test_the_license_is_beside_the_program_with_windows_line_ends(self):
+        with open(os.path.join(ROOTS["windows"], "LICENSE.txt"), "rb") as license_file:
+            self.assertEqual(license_file.read(), license_text().replace("\n", "\r\n").encode())
 
     def test_the_instructions_are_in_japanese_and_english_with_a_byte_order_mark(self):
         with open(os.path.join(ROOTS["windows"], "how-to-play.txt"), "rb") as instructions:

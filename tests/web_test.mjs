@@ -477,6 +477,8 @@ test("the zip, unpacked into an empty folder and served alone, plays", async () 
     const folder = mkdtempSync(path.join(os.tmpdir(), "coingame-zip-"));
     try {
         execFileSync("python3", ["-m", "zipfile", "-e", options.zip, folder]);
+        assert.equal(readFileSync(path.join(folder, "LICENSE.txt"), "utf8"),
+                     readFileSync(new URL("../LICENSE", import.meta.url), "utf8"), "the zip's license");
         const {address: own} = await serve(folder);
         const page = await openPage({at: own});
         await play(page, sessions.guess_at_once);
