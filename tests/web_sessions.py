@@ -5,8 +5,9 @@ decoded from code page 932."""
 
 import json
 
-from program_test import (FAREWELL, GAME_OVER, GUESS_PROMPT, LF, STAKE_PROMPT, TARGET_IS_LARGER, TARGET_IS_SMALLER,
-                          WIN, SeededGameTest, coin_change, cp932, menu)
+from program_test import (FAREWELL, GAME_OVER, GUESS_PROMPT, LF, NUMBER_GUESS_RULES, RIDE_QUESTION, STAKE_PROMPT,
+                          TARGET_IS_LARGER, TARGET_IS_SMALLER, WIN, SeededGameTest, coin_change, cp932, drawn, menu,
+                          question)
 
 
 def text(cp932_bytes):
@@ -30,7 +31,14 @@ SESSIONS = {
     "game_over": steps(((None, menu(20)), (b"2", LF + GUESS_PROMPT)) +
                        ((b"0", TARGET_IS_LARGER + GUESS_PROMPT),) * 28 +
                        ((b"31", WIN + coin_change("-20") + GAME_OVER + FAREWELL),)),
+    "number_guess_rules": steps(((None, menu(20)), (b"4", LF + NUMBER_GUESS_RULES))),
     "quit": steps(((None, menu(20)), (b"5", LF + FAREWELL))),
+    # Two lines typed during the refusal's pause: a stake and a guess.
+    "typed_ahead": steps(((None, menu(20)), (b"1", LF + STAKE_PROMPT),
+                          (b"0", cp932("少なすぎます！\a\n") + STAKE_PROMPT), (b"2", question(1)),
+                          (b"2", drawn(3) + WIN + RIDE_QUESTION))),
+    # A number that selects nothing shows the menu again.
+    "no_choice": steps(((None, menu(20)), (b"12", LF + menu(20)))),
     # Target 31 found at once, then quit.
     "guess_at_once": steps(((None, menu(20)), (b"2", LF + GUESS_PROMPT), (b"31", WIN + coin_change("+8") + menu(28)),
                             (b"5", LF + FAREWELL))),

@@ -9,9 +9,19 @@
 
     const screen = new ScreenLog(document.getElementById("screen"));
     const field = document.getElementById("line");
-    // What tests read: the screen, the bells rung and the games finished.
-    const state = {screen, gamesFinished: 0};
+    // What tests read: the screen, the bells rung, the games finished, and
+    // the game's latest writes, reads and end, timed, so that its pauses can
+    // be measured in its own terms.
+    const state = {screen, gamesFinished: 0, events: []};
     window.coingame = state;
+    const KeptEvents = 64;
+
+    function note(kind, text = "") {
+        state.events.push({kind, at: performance.now(), text});
+        if (state.events.length > KeptEvents) {
+            state.events.shift();
+        }
+    }
 
     let typedLines = null;
 
@@ -27,10 +37,21 @@
         typedLines = lines;
         createCoingame({
             arguments: gameArguments(),
-            page: {write: (bytes) => screen.write(decoder.decode(bytes, {stream: true})), read: (size) => lines.read(size)},
+            page: {
+                write: (bytes) => {
+                    const text = decoder.decode(bytes, {stream: true});
+                    note("write", text);
+                    screen.write(text);
+                },
+                read: (size) => {
+                    note("read");
+                    return lines.read(size);
+                },
+            },
             print: (text) => screen.write(text + "\n"),
             printErr: (text) => screen.write(text + "\n"),
             onExit: () => {
+                note("exit");
                 typedLines = null;
                 screen.write(NewGameNote);
                 state.gamesFinished += 1;

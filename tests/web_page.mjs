@@ -1,0 +1,372 @@
+// The web page as a player meets it: served as a static host serves it, and
+// opened in one of three browser engines behind one small interface, so
+// that the same sessions play in each. tests/web_test.mjs and
+// bench/web_bench.mjs build on it.
+//
+// A tab (what open() gives) has:
+//   evaluate(fn, ...args)  runs fn in the page and gives back its result
+//   type(text)             types text with the keyboard
+//   press(key)             presses "Enter" or "Backspace"
+//   ctrl(letter)           presses Ctrl and a letter
+//   click(key)             clicks the on-screen key with that data-key
+//   close()                fails on any error or policy violation, and closes
+
+import assert from "node:assert/strict";
+import {execFileSync, spawn} from "node:child_process";
+import {createReadStream, existsSync, readFileSync} from "node:fs";
+import http from "node:http";
+import {createRequire} from "node:module";
+import net from "node:net";
+import path from "node:path";
+
+export const require = createRequire(new URL("../web/package.json", import.meta.url));
+const puppeteer = require("puppeteer-core");
+export const {KnownDevices} = puppeteer;
+
+export const sessions = JSON.parse(execFileSync("python3", [new URL("web_sessions.py", import.meta.url).pathname]));
+export const NewGameNote = "[Enter で新しいゲームを始めます / press Enter for a new game]\n";
+export const ChromiumFlags = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+
+const ContentTypes = {
+    ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+    ".png": "image/png", ".webmanifest": "application/manifest+json", ".txt": "text/plain",
+};
+
+// A static server of one folder, as any web host would serve the site, at
+// the root or in a folder below it (below = "/games/coin"), with any extra
+// headers. The page's own security policy is sent again as a header that
+// asks for a report of each violation, so that an engine whose driver shows
+// no console still tells of them.
+export async function serve(root, {below = "", headers = {}} = {}) {
+    const policy = readFileSync(path.join(root, "index.html"), "utf8")
+        .match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)[1];
+    const violations = [];
+    const server = http.createServer((request, response) => {
+        const {pathname} = new URL(request.url, "http://page");
+        if (request.method === "POST" && pathname === "/csp-report") {
+            let body = "";
+            request.on("data", (chunk) => { body += chunk; });
+            request.on("end", () => {
+                violations.push(body);
+                response.writeHead(204).end();
+            });
+            return;
+        }
+        const file = path.join(root, pathname.slice(below.length).replace(/\/$/, "/index.html"));
+        if (!pathname.startsWith(below + "/") || !file.startsWith(root) || !existsSync(file)) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, {
+            "Content-Type": ContentTypes[path.extname(file)] ?? "application/octet-stream",
+            "Content-Security-Policy": `${policy}; report-uri /csp-report`,
+            ...headers,
+        });
+        createReadStream(file).pipe(response);
+    });
+    await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
+    servers.add(server);
+    return {server, violations, address: `http://127.0.0.1:${server.address().port}${below}`};
+}
+
+const servers = new Set();
+
+export function stop(server) {
+    server.close();
+    server.closeAllConnections();
+    servers.delete(server);
+}
+
+// Every server still serving, also those of a test that failed half way.
+export function stopAll() {
+    servers.forEach(stop);
+}
+
+// A page opened through puppeteer (Chromium over CDP, Firefox over WebDriver
+// BiDi), in a browser context of its own: no service worker or cache shared
+// with other tests. Its errors and policy violations are recorded.
+class PuppeteerTab {
+    static async open(browser, {site, query = "?seed=1", device = null}) {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        if (device) {
+            await page.emulate(KnownDevices[device]);
+        } else {
+            await page.setViewport({width: 960, height: 720});
+        }
+        const tab = new PuppeteerTab(page, site);
+        page.on("pageerror", (error) => tab.problems.push(error.message));
+        page.on("console", (message) => {
+            if (message.type() === "error" || /Content.Security.Policy/i.test(message.text())) {
+                tab.problems.push(message.text());
+            }
+        });
+        await page.evaluateOnNewDocument(() => {
+            document.addEventListener("securitypolicyviolation",
+                (event) => console.error(`Content-Security-Policy violation: ${event.violatedDirective} ${event.blockedURI}`));
+        });
+        await page.goto(`${site.address}/${query}`);
+        await tab.started();
+        return tab;
+    }
+
+    constructor(page, site) {
+        this.page = page;
+        this.site = site;
+        this.problems = [];
+    }
+
+    async started() {
+        await this.page.waitForFunction(() => window.coingame !== undefined);
+    }
+
+    evaluate(fn, ...args) {
+        return this.page.evaluate(fn, ...args);
+    }
+
+    type(text) {
+        return this.page.keyboard.type(text);
+    }
+
+    press(key) {
+        return this.page.keyboard.press(key);
+    }
+
+    async ctrl(letter) {
+        await this.page.keyboard.down("Control");
+        await this.page.keyboard.press(`Key${letter.toUpperCase()}`);
+        await this.page.keyboard.up("Control");
+    }
+
+    click(key) {
+        return this.page.click(`[data-key="${key}"]`);
+    }
+
+    async close() {
+        assert.deepEqual([...this.problems, ...this.site.violations.splice(0)], [],
+            "errors or policy violations on the page");
+        await this.page.browserContext().close();
+    }
+}
+
+// WebKit through its W3C WebDriver (WebKitGTK's WebKitWebDriver driving its
+// MiniBrowser; it needs a display, such as xvfb-run's). Each tab is a
+// browser of its own. This driver reports no console messages, so the
+// page's policy violations come from the server's reports alone.
+const WebDriverKeys = {Enter: "\uE007", Backspace: "\uE003", Control: "\uE009"};
+
+class WebKitBrowser {
+    static async launch() {
+        const port = await new Promise((found) => {
+            const probe = net.createServer().listen(0, "127.0.0.1", () => {
+                const {port} = probe.address();
+                probe.close(() => found(port));
+            });
+        });
+        const driver = spawn("WebKitWebDriver", [`--port=${port}`], {stdio: "ignore"});
+        const address = `http://127.0.0.1:${port}`;
+        for (let tries = 0; ; tries++) {
+            try {
+                await fetch(`${address}/status`);
+                break;
+            } catch (error) {
+                if (tries === 100) {
+                    throw new Error(`WebKitWebDriver did not answer at ${address}: ${error.message}`);
+                }
+                await new Promise((later) => setTimeout(later, 100));
+            }
+        }
+        return new WebKitBrowser(driver, address);
+    }
+
+    constructor(driver, address) {
+        this.driver = driver;
+        this.address = address;
+    }
+
+    async command(method, route, body) {
+        const response = await fetch(`${this.address}${route}`, {
+            method, headers: {"Content-Type": "application/json"}, body: body && JSON.stringify(body),
+        });
+        const {value} = await response.json();
+        if (!response.ok) {
+            throw new Error(`WebDriver ${method} ${route}: ${value.error}: ${value.message}`);
+        }
+        return value;
+    }
+
+    async close() {
+        this.driver.kill();
+    }
+}
+
+class WebKitTab {
+    static async open(browser, {site, query = "?seed=1"}) {
+        const {sessionId} = await browser.command("POST", "/session", {capabilities: {alwaysMatch: {
+            "webkitgtk:browserOptions": {args: ["--automation"]},
+        }}});
+        const tab = new WebKitTab(browser, `/session/${sessionId}`, site);
+        await tab.command("POST", "/window/rect", {width: 960, height: 720});
+        await tab.command("POST", "/url", {url: `${site.address}/${query}`});
+        await tab.started();
+        return tab;
+    }
+
+    constructor(browser, session, site) {
+        this.browser = browser;
+        this.session = session;
+        this.site = site;
+    }
+
+    command(method, route, body) {
+        return this.browser.command(method, this.session + route, body);
+    }
+
+    async started() {
+        for (const deadline = Date.now() + 30000; !(await this.evaluate(() => window.coingame !== undefined));) {
+            assert.ok(Date.now() < deadline, "the page did not start");
+            await new Promise((later) => setTimeout(later, 50));
+        }
+    }
+
+    async evaluate(fn, ...args) {
+        const script = `const done = arguments[arguments.length - 1];
+            Promise.resolve().then(() => (${fn})(...Array.prototype.slice.call(arguments, 0, -1)))
+                .then((value) => done({value: value === undefined ? null : value}), (error) => done({error: String(error)}));`;
+        const {value, error} = await this.command("POST", "/execute/async", {script, args});
+        if (error !== undefined) {
+            throw new Error(error);
+        }
+        return value;
+    }
+
+    keys(actions) {
+        return this.command("POST", "/actions", {actions: [{type: "key", id: "keyboard", actions}]});
+    }
+
+    type(text) {
+        return this.keys([...text].flatMap((value) => [{type: "keyDown", value}, {type: "keyUp", value}]));
+    }
+
+    press(key) {
+        const value = WebDriverKeys[key];
+        return this.keys([{type: "keyDown", value}, {type: "keyUp", value}]);
+    }
+
+    ctrl(letter) {
+        const control = WebDriverKeys.Control;
+        return this.keys([{type: "keyDown", value: control}, {type: "keyDown", value: letter},
+            {type: "keyUp", value: letter}, {type: "keyUp", value: control}]);
+    }
+
+    async click(key) {
+        const element = await this.command("POST", "/element", {using: "css selector", value: `[data-key="${key}"]`});
+        await this.command("POST", `/element/${Object.values(element)[0]}/click`, {});
+    }
+
+    async close() {
+        assert.deepEqual(this.site.violations.splice(0), [], "policy violations on the page");
+        await this.command("DELETE", "");
+    }
+}
+
+// The three engines, each from Debian's packages.
+export const Engines = {
+    chromium: {
+        launch: () => puppeteer.launch({executablePath: "/usr/bin/chromium", headless: true, args: ChromiumFlags}),
+        open: (browser, options) => PuppeteerTab.open(browser, options),
+    },
+    firefox: {
+        launch: () => puppeteer.launch({browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true}),
+        open: (browser, options) => PuppeteerTab.open(browser, options),
+    },
+    webkit: {
+        launch: () => WebKitBrowser.launch(),
+        open: (browser, options) => WebKitTab.open(browser, options),
+    },
+};
+
+// What the screen is sent in these steps: each typed line is echoed and
+// ends with a line break, the game's own output follows it.
+export function transcript(steps) {
+    return steps.map(([typed, output]) => (typed === null ? "" : typed + "\n") + output).join("");
+}
+
+// What a screen shows of a transcript, lines trimmed. The bell shows nothing.
+export function lines(text) {
+    return text.replaceAll("\x07", "").replaceAll("\r", "").split("\n").map((line) => line.trimEnd()).join("\n")
+        .trimEnd();
+}
+
+export function screenAfter(steps) {
+    return lines(transcript(steps));
+}
+
+export async function screen(tab) {
+    return lines(await tab.evaluate(() => window.coingame.screen.text()));
+}
+
+// Waits, up to a bound that only a hang reaches, until fn(tab) gives what
+// is expected; fails with what it gave last.
+export async function waitFor(tab, fn, expected, what, timeout = 20000) {
+    const deadline = Date.now() + timeout;
+    let value = await fn(tab);
+    while (!isDeepStrictEqual(value, expected) && Date.now() < deadline) {
+        await new Promise((later) => setTimeout(later, 20));
+        value = await fn(tab);
+    }
+    assert.deepEqual(value, expected, what);
+}
+
+function isDeepStrictEqual(a, b) {
+    try {
+        assert.deepEqual(a, b);
+        return true;
+    } catch {
+        return false;
+    }
+}
+
+export function waitForScreen(tab, expected) {
+    return waitFor(tab, screen, expected, "the screen");
+}
+
+export async function typeLine(tab, line) {
+    await tab.type(line);
+    await tab.press("Enter");
+}
+
+// Types each step's line, from the given step on, once the screen shows
+// everything before it.
+export async function play(tab, steps, first = 0) {
+    for (let count = first + 1; count <= steps.length; count++) {
+        const [typed] = steps[count - 1];
+        if (typed !== null) {
+            await waitForScreen(tab, screenAfter(steps.slice(0, count - 1)));
+            await typeLine(tab, typed);
+        }
+    }
+    await waitForScreen(tab, screenAfter(steps));
+}
+
+export function gameEnds(tab, count = 1) {
+    return waitFor(tab, (tab) => tab.evaluate(() => window.coingame.gamesFinished), count, "games finished");
+}
+
+// A paste into the input field, as the browser delivers one.
+export function paste(tab, text) {
+    return tab.evaluate((text) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", text);
+        // Not every engine takes clipboardData from the constructor.
+        const event = new ClipboardEvent("paste", {bubbles: true, cancelable: true});
+        Object.defineProperty(event, "clipboardData", {value: data});
+        document.getElementById("line").dispatchEvent(event);
+    }, text);
+}
+
+// The game's latest writes, reads and end, timed by the page.
+export function events(tab) {
+    return tab.evaluate(() => window.coingame.events);
+}
