@@ -350,6 +350,26 @@ class PipeTest(unittest.TestCase):
         finally:
             kill(game)
 
+    def test_the_pauses_hold_back_what_follows_them(self):
+        # Timed from when the text before the pause arrives here, which may be
+        # late on a busy machine: only a missing or much shortened pause fails.
+        for typed, before, pause in ((b"1\n0\n", cp932("少なすぎます！\a\n"), 1.0), (b"5\n", FAREWELL, 2.0)):
+            with self.subTest(pause=pause):
+                game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
+                try:
+                    read_until(game.stdout, MENU)
+                    game.stdin.write(typed)
+                    game.stdin.flush()
+                    read_until(game.stdout, before)
+                    shown = time.monotonic()
+                    if pause == 1.0:
+                        read_until(game.stdout, STAKE_PROMPT, timeout=RUN_BOUND)
+                    else:
+                        wait_for_end(game, "its farewell")
+                    self.assertGreaterEqual(time.monotonic() - shown, pause / 2)
+                finally:
+                    kill(game)
+
     def test_a_reader_that_goes_away_does_not_kill_the_run(self):
         game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
         game.stdout.close()

@@ -32,6 +32,7 @@ DOUBLE_UP_RULES = ("１～１０までの数でダブルアップゲームしま
 # Wine draws a prompt's last blank as a cursor move, so prompts are matched
 # without it.
 STAKE_PROMPT = "かけ金を設定してください（１～５）"
+GUESS_PROMPT = "いくつだと思いますか？"
 # The console rings the bell itself and shows nothing for it.
 TOO_SMALL = "少なすぎます！\n"
 FAREWELL = "\n終了します。\n\n"
@@ -90,10 +91,14 @@ class CodePageTest(unittest.TestCase):
         console = WindowsConsole(code_page)
         try:
             self.assertTrue(console.wait_for(MENU).endswith(MENU))
-            console.type("１")
+            # A full-width digit, and two digits that code page 932 lacks and a
+            # best fit would turn into 2 and 1, are no numbers.
+            for line in ("１", "²", "¹"):
+                console.type(line)
             console.type("3")
             shown = console.wait_for(DOUBLE_UP_RULES)
-            self.assertNotIn(STAKE_PROMPT, shown, "a full-width digit opened a game")
+            self.assertNotIn(STAKE_PROMPT, shown, "a typed character opened the double-up game")
+            self.assertNotIn(GUESS_PROMPT, shown, "a typed character opened the number-guessing game")
             console.type("0")
             console.wait_for(MENU)
             console.type("1")
