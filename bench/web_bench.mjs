@@ -1,0 +1,115 @@
+// Measures the web page, as bench/run-benchmarks.py measures the program:
+// figures that move with the machine's load, printed for people to read and
+// compare, never a pass or a fail.
+//
+//   (d) Lighthouse's mobile audit (a mid phone on a slow 4G link), the
+//       median of three runs: the performance score and its metrics;
+//   (e) 100,000 lines pasted at once, to the farewell on the screen, in
+//       Chromium, the best of three;
+//   (f) Ctrl+D on an empty line, to the game's end, in Chromium, the best of
+//       three.
+//
+//   bench/run-web-benchmarks     builds the page, then runs this:
+//   node bench/web_bench.mjs --site build-web/web/site
+
+import {existsSync} from "node:fs";
+import path from "node:path";
+import {parseArgs} from "node:util";
+
+import {ChromiumFlags, Engines, paste, require, screenAfter, serve, sessions, stopAll, waitFor, waitForScreen}
+    from "../tests/web_page.mjs";
+
+const {values: options} = parseArgs({options: {site: {type: "string"}, runs: {type: "string", default: "3"}}});
+const site = path.resolve(options.site ?? "build-web/web/site");
+if (!existsSync(path.join(site, "index.html"))) {
+    throw new Error(`no page in ${site}: run web/build first`);
+}
+const runs = Number(options.runs);
+const [menu] = sessions.quit;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function lighthouseRuns(address) {
+    // Both are ES modules, which Node.js 18 cannot require().
+    const {default: lighthouse} = await import(require.resolve("lighthouse"));
+    const chromeLauncher = await import(require.resolve("chrome-launcher"));
+    const reports = [];
+    for (let run = 0; run < runs; run++) {
+        const chrome = await chromeLauncher.launch({chromePath: "/usr/bin/chromium",
+            chromeFlags: ["--headless=new", ...ChromiumFlags]});
+        try {
+            const {lhr} = await lighthouse(`${address}/`, {port: chrome.port, logLevel: "error",
+                onlyCategories: ["performance"]});
+            reports.push(lhr);
+        } finally {
+            await chrome.kill();
+        }
+    }
+    const figure = (pick) => median(reports.map(pick));
+    const metric = (id) => figure((lhr) => lhr.audits[id].numericValue);
+    return {
+        score: figure((lhr) => lhr.categories.performance.score),
+        scores: reports.map((lhr) => lhr.categories.performance.score),
+        firstPaint: metric("first-contentful-paint"),
+        largestPaint: metric("largest-contentful-paint"),
+        blocking: metric("total-blocking-time"),
+        layoutShift: metric("cumulative-layout-shift"),
+        speedIndex: metric("speed-index"),
+        bytes: metric("total-byte-weight"),
+    };
+}
+
+// The best of the runs of a measurement taken in a fresh tab each time.
+async function best(browser, address, measure) {
+    const times = [];
+    for (let run = 0; run < runs; run++) {
+        const tab = await Engines.chromium.open(browser, {site: address});
+        await waitForScreen(tab, screenAfter([menu]));
+        times.push(await measure(tab));
+        await tab.close();
+    }
+    return Math.min(...times);
+}
+
+// From the paste to the farewell on the screen, timed in the page.
+async function pasteTime(tab) {
+    const started = await tab.evaluate(() => performance.now());
+    await paste(tab, "0\n".repeat(100000) + "5\n");
+    await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.screen.text().endsWith("\n終了します。\n\n")), true,
+        "the farewell", 60000);
+    const farewell = (await tab.evaluate(() => window.coingame.events)).find(({text}) => text?.includes("終了します"));
+    return farewell.at - started;
+}
+
+// From the Ctrl+D key to the game's end, as the page timed them.
+async function endTime(tab) {
+    await tab.evaluate(() => {
+        document.getElementById("line").addEventListener("keydown", () => { window.pressedAt = performance.now(); });
+    });
+    await tab.ctrl("d");
+    await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.gamesFinished), 1, "the game's end");
+    return tab.evaluate(() => window.coingame.events.find(({kind}) => kind === "exit").at - window.pressedAt);
+}
+
+const served = await serve(site);
+try {
+    const audit = await lighthouseRuns(served.address);
+    const browser = await Engines.chromium.launch();
+    let pasted;
+    let ended;
+    try {
+        pasted = await best(browser, served, pasteTime);
+        ended = await best(browser, served, endTime);
+    } finally {
+        await browser.close();
+    }
+    const ms = (value) => `${value.toFixed(0)} ms`;
+    console.log(`(d) Lighthouse mobile, median of ${runs}: performance ${audit.score} (${audit.scores.join(", ")}); ` +
+        `first paint ${ms(audit.firstPaint)}, largest paint ${ms(audit.largestPaint)}, ` +
+        `total blocking ${ms(audit.blocking)}, layout shift ${audit.layoutShift.toFixed(3)}, ` +
+        `speed index ${ms(audit.speedIndex)}, ${(audit.bytes / 1024).toFixed(0)} KiB at start`);
+    console.log(`(e) 100,000 pasted lines to the farewell, best of ${runs}: ${ms(pasted)}`);
+    console.log(`(f) Ctrl+D to the game's end, best of ${runs}: ${ms(ended)}`);
+} finally {
+    stopAll();
+}
