@@ -16,8 +16,8 @@ import {existsSync} from "node:fs";
 import path from "node:path";
 import {parseArgs} from "node:util";
 
-import {ChromiumFlags, Engines, paste, require, screenAfter, serve, sessions, stopAll, waitFor, waitForScreen}
-    from "../tests/web_page.mjs";
+import {ChromiumFlags, Engines, pasteToFarewell, require, screenAfter, serve, sessions, stopAll, waitFor,
+    waitForScreen} from "../tests/web_page.mjs";
 
 const {values: options} = parseArgs({options: {site: {type: "string"}, runs: {type: "string", default: "3"}}});
 const site = path.resolve(options.site ?? "build-web/web/site");
@@ -71,16 +71,6 @@ async function best(browser, address, measure) {
     return Math.min(...times);
 }
 
-// From the paste to the farewell on the screen, timed in the page.
-async function pasteTime(tab) {
-    const started = await tab.evaluate(() => performance.now());
-    await paste(tab, "0\n".repeat(100000) + "5\n");
-    await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.screen.text().endsWith("\n終了します。\n\n")), true,
-        "the farewell", 60000);
-    const farewell = (await tab.evaluate(() => window.coingame.events)).find(({text}) => text?.includes("終了します"));
-    return farewell.at - started;
-}
-
 // From the Ctrl+D key to the game's end, as the page timed them.
 async function endTime(tab) {
     await tab.evaluate(() => {
@@ -98,7 +88,7 @@ try {
     let pasted;
     let ended;
     try {
-        pasted = await best(browser, served, pasteTime);
+        pasted = await best(browser, served, (tab) => pasteToFarewell(tab, 100000));
         ended = await best(browser, served, endTime);
     } finally {
         await browser.close();

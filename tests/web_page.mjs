@@ -370,3 +370,24 @@ export function paste(tab, text) {
 export function events(tab) {
     return tab.evaluate(() => window.coingame.events);
 }
+
+// The time, taken in the page, from a paste of count lines that select
+// nothing and a line that quits to the farewell on the screen.
+export function pasteToFarewell(tab, count) {
+    return tab.evaluate((count) => new Promise((done) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", "0\n".repeat(count) + "5\n");
+        const event = new ClipboardEvent("paste", {bubbles: true, cancelable: true});
+        Object.defineProperty(event, "clipboardData", {value: data});
+        const started = performance.now();
+        document.getElementById("line").dispatchEvent(event);
+        const check = () => {
+            if (window.coingame.screen.text().endsWith("\n終了します。\n\n")) {
+                done(performance.now() - started);
+            } else {
+                setTimeout(check, 5);
+            }
+        };
+        check();
+    }), count);
+}

@@ -27,8 +27,8 @@ import path from "node:path";
 import {after, before, describe, test} from "node:test";
 import {parseArgs} from "node:util";
 
-import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, play, require, screen, screenAfter,
-    serve, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen} from "./web_page.mjs";
+import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, pasteToFarewell, play, require, screen,
+    screenAfter, serve, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen} from "./web_page.mjs";
 
 const {values: options} = parseArgs({
     options: {
@@ -499,22 +499,7 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
         for (let game = 0; game < 2; game++) {
             const tab = await open();
             await waitForScreen(tab, screenAfter([menu]));
-            times.push(await tab.evaluate((count) => new Promise((done) => {
-                const data = new DataTransfer();
-                data.setData("text/plain", "0\n".repeat(count) + "5\n");
-                const started = performance.now();
-                const event = new ClipboardEvent("paste", {bubbles: true, cancelable: true});
-                Object.defineProperty(event, "clipboardData", {value: data});
-                document.getElementById("line").dispatchEvent(event);
-                const check = () => {
-                    if (window.coingame.screen.text().endsWith("\n終了します。\n\n")) {
-                        done(performance.now() - started);
-                    } else {
-                        setTimeout(check, 5);
-                    }
-                };
-                check();
-            }), count));
+            times.push(await pasteToFarewell(tab, count));
             const shownLines = await tab.evaluate(() => window.coingame.screen.text().split("\n").length);
             assert.ok(shownLines <= 2001, `the screen keeps ${shownLines} lines`);
             await tab.close();

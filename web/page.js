@@ -9,19 +9,33 @@
 
     const screen = new ScreenLog(document.getElementById("screen"));
     const field = document.getElementById("line");
-    // What tests read: the screen, the bells rung, the games finished, and
-    // the game's latest writes, reads and end, timed, so that its pauses can
-    // be measured in its own terms.
-    const state = {screen, gamesFinished: 0, events: []};
-    window.coingame = state;
+    // The game's latest writes and its end, timed, so that tests can measure
+    // its pauses in its own terms: a ring of the last few, cheap to keep.
     const KeptEvents = 64;
+    const eventTimes = new Float64Array(KeptEvents);
+    const eventTexts = new Array(KeptEvents);
+    let eventCount = 0;
 
-    function note(kind, text = "") {
-        state.events.push({kind, at: performance.now(), text});
-        if (state.events.length > KeptEvents) {
-            state.events.shift();
-        }
+    function note(text) {
+        eventTimes[eventCount % KeptEvents] = performance.now();
+        eventTexts[eventCount % KeptEvents] = text;
+        eventCount += 1;
     }
+
+    // What tests read: the screen, the bells rung, the games finished, and
+    // the latest events, first to last ({kind, at, text}).
+    const state = {
+        screen,
+        gamesFinished: 0,
+        get events() {
+            const first = Math.max(0, eventCount - KeptEvents);
+            return Array.from({length: eventCount - first}, (_, index) => {
+                const text = eventTexts[(first + index) % KeptEvents];
+                return {kind: text === null ? "exit" : "write", at: eventTimes[(first + index) % KeptEvents], text};
+            });
+        },
+    };
+    window.coingame = state;
 
     let typedLines = null;
 
@@ -40,18 +54,15 @@
             page: {
                 write: (bytes) => {
                     const text = decoder.decode(bytes, {stream: true});
-                    note("write", text);
+                    note(text);
                     screen.write(text);
                 },
-                read: (size) => {
-                    note("read");
-                    return lines.read(size);
-                },
+                read: (size) => lines.read(size),
             },
             print: (text) => screen.write(text + "\n"),
             printErr: (text) => screen.write(text + "\n"),
             onExit: () => {
-                note("exit");
+                note(null);
                 typedLines = null;
                 screen.write(NewGameNote);
                 state.gamesFinished += 1;
