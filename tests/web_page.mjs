@@ -83,6 +83,15 @@ export function stopAll() {
     servers.forEach(stop);
 }
 
+// Waits until the page's script has started, as seen from the driver: not
+// every engine's driver has puppeteer's own waiting.
+async function untilStarted(tab) {
+    for (const deadline = Date.now() + 30000; !(await tab.evaluate(() => window.coingame !== undefined));) {
+        assert.ok(Date.now() < deadline, "the page did not start");
+        await new Promise((later) => setTimeout(later, 50));
+    }
+}
+
 // A page opened through puppeteer (Chromium over CDP, Firefox over WebDriver
 // BiDi), in a browser context of its own: no service worker or cache shared
 // with other tests. Its errors and policy violations are recorded.
@@ -117,8 +126,8 @@ class PuppeteerTab {
         this.problems = [];
     }
 
-    async started() {
-        await this.page.waitForFunction(() => window.coingame !== undefined);
+    started() {
+        return untilStarted(this);
     }
 
     evaluate(fn, ...args) {
@@ -223,11 +232,8 @@ class WebKitTab {
         return this.browser.command(method, this.session + route, body);
     }
 
-    async started() {
-        for (const deadline = Date.now() + 30000; !(await this.evaluate(() => window.coingame !== undefined));) {
-            assert.ok(Date.now() < deadline, "the page did not start");
-            await new Promise((later) => setTimeout(later, 50));
-        }
+    started() {
+        return untilStarted(this);
     }
 
     async evaluate(fn, ...args) {
@@ -278,6 +284,15 @@ export const Engines = {
         open: (browser, options) => PuppeteerTab.open(browser, options),
     },
     firefox: {
+        // Firefox ESR 140, which Debian 12 has without its security updates,
+        // cannot set a page's viewport over BiDi, and raises "Permission
+        // denied to access property" errors of its own in pages that
+        // puppeteer evaluates in: the sessions need the ESR of the updates.
+        unsupported: () => {
+            const version = execFileSync("/usr/bin/firefox-esr", ["--version"], {encoding: "utf8"}).trim();
+            return Number(version.match(/ (\d+)\./)[1]) < 153 &&
+                `${version} is older than Debian 12's security updates (153 ESR); install them to play the page in Firefox`;
+        },
         launch: () => puppeteer.launch({browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true}),
         open: (browser, options) => PuppeteerTab.open(browser, options),
     },

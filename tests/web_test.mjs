@@ -238,7 +238,7 @@ const Sessions = {
 };
 
 for (const engine of options.engines.split(",")) {
-    describe(engine, () => {
+    describe(engine, {skip: Engines[engine].unsupported?.()}, () => {
         let browser;
         let address;
         before(async () => {
