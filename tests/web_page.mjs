@@ -18,6 +18,7 @@ import http from "node:http";
 import {createRequire} from "node:module";
 import net from "node:net";
 import path from "node:path";
+import {isDeepStrictEqual} from "node:util";
 
 export const require = createRequire(new URL("../web/package.json", import.meta.url));
 const puppeteer = require("puppeteer-core");
@@ -332,15 +333,6 @@ export async function waitFor(tab, fn, expected, what, timeout = 20000) {
         value = await fn(tab);
     }
     assert.deepEqual(value, expected, what);
-}
-
-function isDeepStrictEqual(a, b) {
-    try {
-        assert.deepEqual(a, b);
-        return true;
-    } catch {
-        return false;
-    }
 }
 
 export function waitForScreen(tab, expected) {
