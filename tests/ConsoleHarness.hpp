@@ -47,6 +47,11 @@ private:
 // A generator whose clock always reads the given second.
 RandomSource generatorAt(std::time_t second);
 
+// 1970-01-02 00:00:00 UTC: a local date after 1970 in every time zone, so a
+// generator seeded from a clock at this second draws as after seed(86400)
+// wherever the tests run.
+inline constexpr std::time_t SecondAfter1970InEveryZone = 86400;
+
 // A generator freshly seeded so that its first draws of 1..n are the given
 // numbers, found by trying seeds in turn; throws when no seed in the first
 // 2^24 gives them, which only a broken draw can cause.

@@ -29,11 +29,11 @@ struct Session {
     std::vector<std::uint32_t> pauses;
 };
 
-// A whole run with the clock at second 1, so the games draw as after seed(1):
-// the first number-guessing target is 31, the next 83.
+// A whole run with the clock at a second that seeds alike in every time zone:
+// the first number-guessing target is 92, the next 96.
 Session run(std::string_view input) {
     ConsoleHarness harness(input);
-    RandomSource generator = generatorAt(1);
+    RandomSource generator = generatorAt(SecondAfter1970InEveryZone);
     GameHost(harness.console(), generator).run();
     return {harness.output(), harness.pauses};
 }
@@ -62,7 +62,7 @@ TEST(GameHost, RulesScreensChangeNothingAndTheirNumberIsNoMenuChoice) {
 }
 
 TEST(GameHost, GamesChangeTheBalanceShownNextAndContinueOneSequence) {
-    const Session session = run("2\n31\n2\n83\n5\n");
+    const Session session = run("2\n92\n2\n96\n5\n");
     const std::string coinGain = cp932("\nコインの増減：+8 枚\n\n");
     EXPECT_EQ(session.output, menu(20) + LineFeed + GuessPrompt + Hit + coinGain + menu(28) + LineFeed + GuessPrompt +
                                   Hit + coinGain + menu(36) + LineFeed + Farewell);
@@ -75,7 +75,7 @@ TEST(GameHost, ABalanceOfZeroAfterAGameIsGameOver) {
         input += "0\n";
         guesses += GuessPrompt + cp932("もっと大きい\n");
     }
-    const Session session = run(input + "31\n5\n");
+    const Session session = run(input + "92\n5\n");
     EXPECT_EQ(session.output, menu(20) + LineFeed + guesses + GuessPrompt + Hit + cp932("\nコインの増減：-20 枚\n\n") +
                                   GameOver + Farewell);
     EXPECT_EQ(session.pauses, std::vector<std::uint32_t>{2000});
@@ -86,7 +86,7 @@ TEST(GameHost, ABalanceOfOneGoesOn) {
     for (int i = 0; i < 27; ++i) {
         input += "0\n";
     }
-    const Session session = run(input + "31\n5\n");
+    const Session session = run(input + "92\n5\n");
     const std::string tail = menu(1) + LineFeed + Farewell;
     EXPECT_EQ(session.output.substr(session.output.size() - tail.size()), tail);
 }

@@ -182,7 +182,7 @@ std::size_t numbersIn(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ConsoleHarness harness(std::string_view(reinterpret_cast<const char*>(data), size));
-    RandomSource generator = generatorAt(1);
+    RandomSource generator = generatorAt(SecondAfter1970InEveryZone);
     GameHost(harness.console(), generator).run();
     const bool inputEnded = harness.console().inputEnded();
     const std::vector<std::uint32_t>& pauses = harness.pauses;
