@@ -7,6 +7,8 @@ import sys
 import threading
 import unittest
 
+# Leaves no bytecode cache of program_test in the source tree.
+sys.dont_write_bytecode = True
 from program_test import FAREWELL, LF, NUMBER_GUESS_RULES, PROGRAM, main, menu
 
 LINE_SIZE = 100 * 1024 * 1024

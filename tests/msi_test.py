@@ -21,7 +21,9 @@ import tempfile
 import time
 import unittest
 
-from program_test import project_version
+# Leaves no bytecode cache of program_test in the source tree.
+sys.dont_write_bytecode = True
+from program_test import ProgramTestCase, project_version, run_command
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 OPTIONS = argparse.Namespace()
@@ -166,7 +168,7 @@ class SummaryTest(unittest.TestCase):
                                   "A newer version of this game is already installed.")
 
 
-class InstallTest(unittest.TestCase):
+class InstallTest(ProgramTestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="coingame-msi-")
@@ -221,9 +223,9 @@ class InstallTest(unittest.TestCase):
         self.assert_installed(version, product_code)
 
         stdin, expected = seeded_session()
-        played = subprocess.run(["wine", wine.path(r"C:\Program Files\coingame\coingame.exe"), "--seed=7"],
-                                input=stdin, stdout=subprocess.PIPE, env=wine.env, timeout=60)
-        self.assertEqual(played.stdout, expected, "the installed game's seeded session")
+        played = run_command(["wine", wine.path(r"C:\Program Files\coingame\coingame.exe"), "--seed=7"], stdin,
+                             wine.env, timeout=60)
+        self.assertOutput(played, expected)
 
         newer, newer_version = build_newer_msi(self.folder)
         newer_code = msi_property(newer, "ProductCode")

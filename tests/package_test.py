@@ -18,6 +18,8 @@ import subprocess
 import sys
 import unittest
 
+# Leaves no bytecode cache of program_test in the source tree.
+sys.dont_write_bytecode = True
 from program_test import project_version
 
 ROOTS = {}
@@ -88,6 +90,15 @@ class DebianPackageTest(unittest.TestCase):
                       copyright_file)
         permission = license_text().split("\n\n", 2)[2].rstrip("\n")
         self.assertIn("\n".join(" " + line if line else " ." for line in permission.split("\n")), copyright_file)
+
+    def test_the_game_links_the_systems_cpp_runtime_and_the_package_depends_on_it(self):
+        # So that Debian's security updates of the runtime reach the game.
+        dynamic = subprocess.run(["objdump", "-p", os.path.join(ROOTS["deb"], "usr", "games", "coingame")],
+                                 check=True, stdout=subprocess.PIPE, text=True).stdout
+        self.assertIn("NEEDED               libstdc++.so.6", dynamic)
+        with open(os.path.join(ROOTS["deb"], "DEBIAN", "control"), encoding="utf-8") as control:
+            depends = next(line for line in control if line.startswith("Depends: "))
+        self.assertRegex(depends, r"[ ,]libstdc\+\+6 \(>= [^)]+\)")
 
     def test_the_icons_are_the_drawing_and_pngs_of_the_sizes_their_folders_name(self):
         self.assertTrue(os.path.isfile(self.path("icons", "hicolor", "scalable", "apps", "coingame.svg")))

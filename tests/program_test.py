@@ -2,6 +2,7 @@
 compare its whole standard output byte for byte."""
 
 import argparse
+import contextlib
 import os
 import re
 import select
@@ -10,6 +11,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -84,21 +86,68 @@ def coin_change(signed):
 RUN_BOUND = 20
 
 
-def run(stdin_bytes, clock=None, arguments=(), **options):
-    """Runs the program to its end; with a clock, at that fixed second."""
-    command = PROGRAM + list(arguments)
+def run(stdin_bytes, clock=None, arguments=(), wrapper=(), **options):
+    """Runs the program to its end; with a clock, at that fixed second. A
+    wrapper command goes before the program, e.g. to start it with a stream
+    closed."""
+    command = list(wrapper) + PROGRAM + list(arguments)
     env = dict(PIPE_ENV)
     if clock is not None:
         # The wall clock stands still at that second; the monotonic clock,
         # which Wine waits on, runs on.
         command = ["faketime", "-f", f"{clock}"] + command
         env.update(FAKETIME_FMT="%s", FAKETIME_DONT_FAKE_MONOTONIC="1", TZ=options.pop("tz", "UTC"))
+    return run_command(command, stdin_bytes, env, **options)
+
+
+def run_command(command, stdin_bytes, env, timeout=RUN_BOUND):
+    """Runs a command to its end with the given input (None: an empty one),
+    its output and standard error captured, and keeps what it was given for
+    a report of how it ended."""
     try:
-        return subprocess.run(command, input=stdin_bytes, stdout=subprocess.PIPE, env=env, timeout=RUN_BOUND,
-                              **options)
+        result = subprocess.run(command, input=stdin_bytes, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                stdin=subprocess.DEVNULL if stdin_bytes is None else None, timeout=timeout)
     except subprocess.TimeoutExpired as late:
-        raise AssertionError(f"{shlex.join(command)} did not end within {RUN_BOUND} s, given "
-                             f"{shorten(stdin_bytes)}; its output so far ends {(late.stdout or b'')[-120:]!r}")
+        raise AssertionError(f"{shlex.join(command)} did not end within {timeout} s, given "
+                             f"{shorten(stdin_bytes or b'')}; its output so far ends {(late.stdout or b'')[-120:]!r}")
+    result.input, result.env, result.timeout = stdin_bytes, env, timeout
+    return result
+
+
+def under_wine(command):
+    return any(os.path.basename(word) in ("wine", "wine64") for word in command)
+
+
+def how_it_ended(result):
+    """What a mismatch of the output is reported with: the exit status, the
+    standard error and, under Wine, a second run with Wine's errors shown,
+    which tells a program that Wine did not start from one that wrote
+    nothing."""
+    report = [f"exit status {result.returncode}; standard error: {tail(result.stderr)}"]
+    if under_wine(result.args):
+        env = dict(result.env, WINEDEBUG="err+all,+loaddll")
+        again = run_command(result.args, result.input, env, result.timeout)
+        same = "the same output" if again.stdout == result.stdout else f"{len(again.stdout)} bytes of output"
+        report.append(f"run again with WINEDEBUG={env['WINEDEBUG']}: {same}, exit status {again.returncode}; "
+                      f"standard error: {tail(again.stderr, 4000)}")
+    return "\n".join(report)
+
+
+def tail(data, size=600):
+    if data is None:
+        return "not captured"
+    if not data:
+        return "nothing"
+    return repr(data[-size:]) if len(data) <= size else f"... {repr(data[-size:])}"
+
+
+class ProgramTestCase(unittest.TestCase):
+    def assertOutput(self, result, expected, status=0):
+        """The whole output and the exit status, or a report of how the run ended."""
+        if result.stdout != expected or result.returncode != status:
+            report = how_it_ended(result)
+            self.assertEqual(result.stdout, expected, report)
+            self.assertEqual(result.returncode, status, report)
 
 
 def wait_for_end(game, what):
@@ -109,11 +158,28 @@ def wait_for_end(game, what):
         raise AssertionError(f"the program did not end within {RUN_BOUND} s after {what}")
 
 
-def kill(game):
-    """Ends a program started with its output on a pipe, if still running."""
-    game.kill()
-    game.wait()
-    game.stdout.close()
+@contextlib.contextmanager
+def started(stdin=subprocess.PIPE, stdout=subprocess.PIPE):
+    """The program, running; ended when the block is left. A failure inside
+    the block also says whether the program was still running or how it
+    ended, and what it wrote on standard error."""
+    with tempfile.TemporaryFile() as errors:
+        game = subprocess.Popen(PROGRAM, stdin=stdin, stdout=stdout, stderr=errors, env=PIPE_ENV)
+        try:
+            yield game
+        except AssertionError as failure:
+            try:
+                ended = f"exit status {game.wait(timeout=1)}"
+            except subprocess.TimeoutExpired:
+                ended = "it was still running"
+            errors.seek(0)
+            raise AssertionError(f"{failure}\n{ended}; standard error: {tail(errors.read())}") from None
+        finally:
+            game.kill()
+            game.wait()
+            for stream in (game.stdin, game.stdout):
+                if stream is not None:
+                    stream.close()
 
 
 def shorten(data):
@@ -139,62 +205,56 @@ def needs_faketime(test):
     return unittest.skipUnless(shutil.which("faketime"), "the faketime package is not installed")(test)
 
 
-class MenuTest(unittest.TestCase):
+class MenuTest(ProgramTestCase):
     def test_quit_says_farewell_after_the_menu(self):
         result = run(b"5\n")
-        self.assertEqual(result.stdout, menu(20) + LF + FAREWELL)
-        self.assertEqual(result.returncode, 0)
+        self.assertOutput(result, menu(20) + LF + FAREWELL)
 
     def test_numbers_without_an_entry_and_garbage_show_the_menu_again(self):
         result = run(b"0\r\n6 -1\nabc 1\n\x82\x50\n100")
-        self.assertEqual(result.stdout, (menu(20) + LF) * 4 + menu(20) + FAREWELL)
-        self.assertEqual(result.returncode, 0)
+        self.assertOutput(result, (menu(20) + LF) * 4 + menu(20) + FAREWELL)
 
     def test_rules_screens_wait_for_any_number(self):
         result = run(b"3\n5\n4\n1\n")
-        self.assertEqual(result.stdout, menu(20) + LF + DOUBLE_UP_RULES + LF + menu(20) + LF +
-                         NUMBER_GUESS_RULES + LF + menu(20) + FAREWELL)
+        self.assertOutput(result, menu(20) + LF + DOUBLE_UP_RULES + LF + menu(20) + LF +
+                          NUMBER_GUESS_RULES + LF + menu(20) + FAREWELL)
 
 
-class EndOfInputTest(unittest.TestCase):
+class EndOfInputTest(ProgramTestCase):
     def test_empty_and_closed_input_say_only_farewell(self):
-        for name, stdin in (("empty", subprocess.DEVNULL), ("closed", None)):
+        for name, wrapper in (("empty", ()), ("closed", ("sh", "-c", 'exec "$@" <&-', "sh"))):
             with self.subTest(name):
-                command = PROGRAM if stdin is not None else ["sh", "-c", 'exec "$@" <&-', "sh"] + PROGRAM
-                result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, env=PIPE_ENV, timeout=RUN_BOUND)
-                self.assertEqual(result.stdout, menu(20) + FAREWELL)
-                self.assertEqual(result.returncode, 0)
+                self.assertOutput(run(None, wrapper=wrapper), menu(20) + FAREWELL)
 
     def test_ctrl_z_ends_the_input_mid_line(self):
         result = run(b"3\x1a5\n")
-        self.assertEqual(result.stdout, menu(20) + LF + DOUBLE_UP_RULES + FAREWELL)
+        self.assertOutput(result, menu(20) + LF + DOUBLE_UP_RULES + FAREWELL)
 
     def test_stake_refusal_is_out_before_its_pause_and_the_run_ends_at_the_next_prompt(self):
         result = run(b"1\n0\n")
-        self.assertEqual(result.stdout, menu(20) + LF + STAKE_PROMPT + cp932("少なすぎます！\a\n") +
-                         STAKE_PROMPT + FAREWELL)
+        self.assertOutput(result, menu(20) + LF + STAKE_PROMPT + cp932("少なすぎます！\a\n") +
+                          STAKE_PROMPT + FAREWELL)
 
 
 @needs_faketime
-class SeededGameTest(unittest.TestCase):
+class SeededGameTest(ProgramTestCase):
     """At second 1 of 1970 the generator is seeded with 1: the double-up
     game draws 1, 3, 1, 7, 8 and the first number-guessing target is 31."""
 
     def test_double_up_worked_example_ends_six_coins_up(self):
         result = run(b"1\n2\n2\n1\n1\n2\n", clock=1)
-        self.assertEqual(result.stdout, menu(20) + LF + STAKE_PROMPT + question(1) + drawn(3) + WIN +
-                         RIDE_QUESTION + question(3) + drawn(1) + WIN + RIDE_QUESTION + LF + menu(26) + FAREWELL)
+        self.assertOutput(result, menu(20) + LF + STAKE_PROMPT + question(1) + drawn(3) + WIN +
+                          RIDE_QUESTION + question(3) + drawn(1) + WIN + RIDE_QUESTION + LF + menu(26) + FAREWELL)
 
     def test_number_guess_finds_thirty_one(self):
         result = run(b"2\n50\n20\n31\n", clock=1)
-        self.assertEqual(result.stdout, menu(20) + LF + GUESS_PROMPT + TARGET_IS_SMALLER + GUESS_PROMPT +
-                         TARGET_IS_LARGER + GUESS_PROMPT + WIN + coin_change("+6") + menu(26) + FAREWELL)
+        self.assertOutput(result, menu(20) + LF + GUESS_PROMPT + TARGET_IS_SMALLER + GUESS_PROMPT +
+                          TARGET_IS_LARGER + GUESS_PROMPT + WIN + coin_change("+6") + menu(26) + FAREWELL)
 
     def test_losing_every_coin_is_game_over(self):
         result = run(b"2\n" + b"0\n" * 28 + b"31\n5\n", clock=1)
-        self.assertEqual(result.stdout, menu(20) + LF + (GUESS_PROMPT + TARGET_IS_LARGER) * 28 + GUESS_PROMPT +
-                         WIN + coin_change("-20") + GAME_OVER + FAREWELL)
-        self.assertEqual(result.returncode, 0)
+        self.assertOutput(result, menu(20) + LF + (GUESS_PROMPT + TARGET_IS_LARGER) * 28 + GUESS_PROMPT +
+                          WIN + coin_change("-20") + GAME_OVER + FAREWELL)
 
     # One session, line by line: each answer and what the program writes
     # after reading it, up to and including its next prompt.
@@ -225,19 +285,18 @@ class SeededGameTest(unittest.TestCase):
             for ending, stdin in endings.items():
                 with self.subTest(answers=count, ending=ending):
                     result = run(stdin, clock=1)
-                    self.assertEqual(result.stdout, expected)
-                    self.assertEqual(result.returncode, 0)
+                    self.assertOutput(result, expected)
 
     def test_a_clock_past_31_bits_or_before_1970_locally_seeds_with_all_bits_set(self):
         # seed(4294967295) gives 561 first, so the target is 62.
         for clock, tz in ((2147483648, "UTC"), (0, "EST5")):
             with self.subTest(clock=clock, tz=tz):
                 result = run(b"2\n62\n", clock=clock, tz=tz)
-                self.assertEqual(result.stdout, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
-                                 menu(28) + FAREWELL)
+                self.assertOutput(result, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
+                                  menu(28) + FAREWELL)
 
 
-class CommandLineTest(unittest.TestCase):
+class CommandLineTest(ProgramTestCase):
     """The same seed and the same input replay a game, whatever the clock."""
 
     DOUBLE_UP = (b"1\n2\n2\n1\n1\n2\n", menu(20) + LF + STAKE_PROMPT + question(1) + drawn(3) + WIN + RIDE_QUESTION +
@@ -250,16 +309,15 @@ class CommandLineTest(unittest.TestCase):
             for stdin, expected in (self.DOUBLE_UP, self.NUMBER_GUESS):
                 with self.subTest(arguments=arguments, stdin=stdin):
                     result = run(stdin, arguments=arguments)
-                    self.assertEqual(result.stdout, expected)
-                    self.assertEqual(result.returncode, 0)
+                    self.assertOutput(result, expected)
 
     def test_a_negative_seed_is_taken_modulo_two_to_the_32(self):
         # seed(4294967295) gives 561 first, so the target is 62.
         for seed in ("4294967295", "-1"):
             with self.subTest(seed=seed):
                 result = run(b"2\n62\n", arguments=[f"--seed={seed}"])
-                self.assertEqual(result.stdout, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
-                                 menu(28) + FAREWELL)
+                self.assertOutput(result, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
+                                  menu(28) + FAREWELL)
 
     @needs_faketime
     def test_seed_zero_is_a_seed_and_not_the_clock(self):
@@ -267,13 +325,13 @@ class CommandLineTest(unittest.TestCase):
         for clock in (1, 1000000):
             with self.subTest(clock=clock):
                 result = run(b"2\n47\n", clock=clock, arguments=["--seed=0"])
-                self.assertEqual(result.stdout, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
-                                 menu(28) + FAREWELL)
+                self.assertOutput(result, menu(20) + LF + GUESS_PROMPT + WIN + coin_change("+8") +
+                                  menu(28) + FAREWELL)
 
     def test_encoding_utf8_writes_utf8_to_a_pipe(self):
         result = run(b"", arguments=["--encoding=utf-8"])
-        self.assertEqual(result.stdout, (f"コインの枚数 20 枚" + MENU.decode("cp932") + FAREWELL.decode("cp932"))
-                         .encode("utf-8"))
+        self.assertOutput(result, (f"コインの枚数 20 枚" + MENU.decode("cp932") + FAREWELL.decode("cp932"))
+                          .encode("utf-8"))
 
     USAGE = ("Usage: coingame [--seed=N] [--encoding=auto|cp932|utf-8]\n"
              "A game of chance for coins, in Japanese, played by typing numbers.\n"
@@ -289,10 +347,9 @@ class CommandLineTest(unittest.TestCase):
     def test_help_and_version_answer_without_a_game(self):
         for argument, text in (("--help", self.USAGE), ("--version", f"coingame {project_version()}\n")):
             with self.subTest(argument):
-                result = run(b"5\n", arguments=[argument], stderr=subprocess.PIPE)
-                self.assertEqual(result.stdout, text_lines(text))
+                result = run(b"5\n", arguments=[argument])
+                self.assertOutput(result, text_lines(text))
                 self.assertEqual(result.stderr, b"")
-                self.assertEqual(result.returncode, 0)
 
     def test_a_bad_command_line_is_one_line_on_standard_error_and_status_2(self):
         for arguments, problem in ((["--colour"], "unknown option '--colour'"),
@@ -300,10 +357,9 @@ class CommandLineTest(unittest.TestCase):
                                                            "4294967295, not '4294967296'"),
                                    (["now"], "unexpected argument 'now'")):
             with self.subTest(arguments):
-                result = run(b"5\n", arguments=arguments, stderr=subprocess.PIPE)
-                self.assertEqual(result.stdout, b"")
+                result = run(b"5\n", arguments=arguments)
+                self.assertOutput(result, b"", status=2)
                 self.assertEqual(result.stderr, text_lines(f"coingame: {problem} (see coingame --help)\n"))
-                self.assertEqual(result.returncode, 2)
 
 
 def text_lines(text):
@@ -333,10 +389,9 @@ def read_until(stream, expected, timeout=10):
     return received
 
 
-class PipeTest(unittest.TestCase):
+class PipeTest(ProgramTestCase):
     def test_each_prompt_is_out_before_the_program_waits(self):
-        game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
-        try:
+        with started() as game:
             self.assertEqual(read_until(game.stdout, MENU), menu(20))
             game.stdin.write(b"4\n")
             game.stdin.flush()
@@ -347,16 +402,13 @@ class PipeTest(unittest.TestCase):
             game.stdin.close()
             self.assertEqual(game.stdout.read(), FAREWELL)
             self.assertEqual(wait_for_end(game, "its input closed"), 0)
-        finally:
-            kill(game)
 
     def test_the_pauses_hold_back_what_follows_them(self):
         # Timed from when the text before the pause arrives here, which may be
         # late on a busy machine: only a missing or much shortened pause fails.
         for typed, before, pause in ((b"1\n0\n", cp932("少なすぎます！\a\n"), 1.0), (b"5\n", FAREWELL, 2.0)):
             with self.subTest(pause=pause):
-                game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
-                try:
+                with started() as game:
                     read_until(game.stdout, MENU)
                     game.stdin.write(typed)
                     game.stdin.flush()
@@ -367,23 +419,19 @@ class PipeTest(unittest.TestCase):
                     else:
                         wait_for_end(game, "its farewell")
                     self.assertGreaterEqual(time.monotonic() - shown, pause / 2)
-                finally:
-                    kill(game)
 
     def test_a_reader_that_goes_away_does_not_kill_the_run(self):
-        game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=PIPE_ENV)
-        game.stdout.close()
-        game.stdin.write(b"0\n" * 20000 + b"3\n4\n")
-        game.stdin.close()
-        self.assertEqual(wait_for_end(game, "its reader went away"), 0)
+        with started() as game:
+            game.stdout.close()
+            game.stdin.write(b"0\n" * 20000 + b"3\n4\n")
+            game.stdin.close()
+            self.assertEqual(wait_for_end(game, "its reader went away"), 0)
 
     def test_a_closed_output_loses_the_bytes_and_the_run_goes_on(self):
-        result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + PROGRAM, input=b"3\n4\n7\n",
-                                env=PIPE_ENV, timeout=RUN_BOUND)
-        self.assertEqual(result.returncode, 0)
+        self.assertOutput(run(b"3\n4\n7\n", wrapper=("sh", "-c", 'exec "$@" >&-', "sh")), b"")
 
 
-class NonBlockingTest(unittest.TestCase):
+class NonBlockingTest(ProgramTestCase):
     """Standard streams that a parent left non-blocking: "would block" means
     "not yet", so nothing is lost and the input does not end early."""
 
@@ -396,13 +444,12 @@ class NonBlockingTest(unittest.TestCase):
         output_read, output_write = os.pipe()
         os.set_blocking(input_read, not nonblocking_input)
         os.set_blocking(output_write, not nonblocking_output)
-        game = subprocess.Popen(PROGRAM, stdin=input_read, stdout=output_write, env=PIPE_ENV)
-        os.close(input_read)
-        os.close(output_write)
-        received = []
-        reader = threading.Thread(target=lambda: (time.sleep(1), received.append(read_all(output_read))))
-        reader.start()
-        try:
+        with started(stdin=input_read, stdout=output_write) as game:
+            os.close(input_read)
+            os.close(output_write)
+            received = []
+            reader = threading.Thread(target=lambda: (time.sleep(1), received.append(read_all(output_read))))
+            reader.start()
             os.write(input_write, b"3\n")
             time.sleep(0.5)
             with open(input_write, "wb") as stream:
@@ -410,9 +457,6 @@ class NonBlockingTest(unittest.TestCase):
             self.assertEqual(wait_for_end(game, f"{self.MENU_PASSES} menu passes"), 0)
             reader.join(timeout=RUN_BOUND)
             self.assertFalse(reader.is_alive(), "the output did not end when the program did")
-        finally:
-            game.kill()
-            game.wait()
         return received[0]
 
     def expected(self):
@@ -427,9 +471,8 @@ class NonBlockingTest(unittest.TestCase):
     def test_a_non_blocking_input_held_open_is_answered_as_it_comes_and_waited_for_asleep(self):
         input_read, input_write = os.pipe()
         os.set_blocking(input_read, False)
-        game = subprocess.Popen(PROGRAM, stdin=input_read, stdout=subprocess.PIPE, env=PIPE_ENV)
-        os.close(input_read)
-        try:
+        with started(stdin=input_read) as game:
+            os.close(input_read)
             self.assertEqual(read_until(game.stdout, MENU), menu(20))
             assert_waits_idle(self, game.pid)
             os.write(input_write, b"4\n")
@@ -437,8 +480,6 @@ class NonBlockingTest(unittest.TestCase):
             os.close(input_write)
             self.assertEqual(game.stdout.read(), FAREWELL)
             self.assertEqual(wait_for_end(game, "its input closed"), 0)
-        finally:
-            kill(game)
 
     def test_the_streams_stay_non_blocking(self):
         input_read, input_write = os.pipe()

@@ -7,11 +7,14 @@ import os
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import termios
 import time
 import unittest
 
+# Leaves no bytecode cache of program_test in the source tree.
+sys.dont_write_bytecode = True
 from program_test import FAREWELL, PROGRAM, assert_waits_idle, cp932, main, wait_for_end
 
 # Locales that glibc ships no ready copy of, made once for this file's tests.

@@ -4,7 +4,10 @@ reading it, taken from the native end-to-end tests' own expected texts and
 decoded from code page 932."""
 
 import json
+import sys
 
+# Leaves no bytecode cache of program_test in the source tree.
+sys.dont_write_bytecode = True
 from program_test import (FAREWELL, GAME_OVER, GUESS_PROMPT, LF, NUMBER_GUESS_RULES, RIDE_QUESTION, STAKE_PROMPT,
                           TARGET_IS_LARGER, TARGET_IS_SMALLER, WIN, SeededGameTest, coin_change, cp932, drawn, menu,
                           question)
