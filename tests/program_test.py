@@ -109,7 +109,8 @@ def run_command(command, stdin_bytes, env, timeout=RUN_BOUND):
                                 stdin=subprocess.DEVNULL if stdin_bytes is None else None, timeout=timeout)
     except subprocess.TimeoutExpired as late:
         raise AssertionError(f"{shlex.join(command)} did not end within {timeout} s, given "
-                             f"{shorten(stdin_bytes or b'')}; its output so far ends {(late.stdout or b'')[-120:]!r}")
+                             f"{shorten(stdin_bytes or b'')}; its output so far ends {(late.stdout or b'')[-120:]!r}; "
+                             f"standard error: {tail(late.stderr or b'')}")
     result.input, result.env, result.timeout = stdin_bytes, env, timeout
     return result
 
