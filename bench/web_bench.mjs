@@ -7,7 +7,12 @@
 //   (e) 100,000 lines pasted at once, to the farewell on the screen, in
 //       Chromium, the best of three;
 //   (f) Ctrl+D on an empty line, to the game's end, in Chromium, the best of
-//       three.
+//       three;
+//   (g) a mid phone on slow 4G, as Lighthouse's mobile audit has it (the
+//       processor 4 times slower, 150 ms round trips, 1.6 Mbit/s down): the
+//       first paint and the menu's last line on the screen, from the start of
+//       the page's load, in Chromium with a fresh profile each run, the
+//       median of three.
 //
 //   bench/run-web-benchmarks     builds the page, then runs this:
 //   node bench/web_bench.mjs --site build-web/web/site
@@ -16,7 +21,7 @@ import {existsSync} from "node:fs";
 import path from "node:path";
 import {parseArgs} from "node:util";
 
-import {ChromiumFlags, Engines, pasteToFarewell, require, screenAfter, serve, sessions, stopAll, waitFor,
+import {ChromiumFlags, Engines, KnownDevices, pasteToFarewell, require, screenAfter, serve, sessions, stopAll, waitFor,
     waitForScreen} from "../tests/web_page.mjs";
 
 const {values: options} = parseArgs({options: {site: {type: "string"}, runs: {type: "string", default: "3"}}});
@@ -71,6 +76,39 @@ async function best(browser, address, measure) {
     return Math.min(...times);
 }
 
+// The first paint and the menu's last line on the screen, timed in the page
+// from the start of its load, on a throttled phone in a fresh browser. A
+// watcher set before the page loads marks the menu, so that no polling
+// from here takes the slow processor's time.
+async function phoneStart(address) {
+    const browser = await Engines.chromium.launch();
+    try {
+        const page = await (await browser.createBrowserContext()).newPage();
+        await page.emulate(KnownDevices["Moto G4"]);
+        const session = await page.createCDPSession();
+        await session.send("Network.enable");
+        await session.send("Network.emulateNetworkConditions", {offline: false, latency: 150,
+            downloadThroughput: 1.6 * 1024 * 1024 / 8, uploadThroughput: 750 * 1024 / 8});
+        await session.send("Emulation.setCPUThrottlingRate", {rate: 4});
+        await page.evaluateOnNewDocument(() => {
+            new MutationObserver((changes, watcher) => {
+                if (document.getElementById("screen")?.textContent.includes("５を入力\n")) {
+                    requestAnimationFrame(() => performance.mark("menu-shown"));
+                    watcher.disconnect();
+                }
+            }).observe(document, {childList: true, subtree: true, characterData: true});
+        });
+        await page.goto(`${address}/?seed=1`);
+        await page.waitForFunction(() => performance.getEntriesByName("menu-shown").length > 0, {timeout: 60000});
+        return await page.evaluate(() => ({
+            firstPaint: performance.getEntriesByName("first-contentful-paint")[0].startTime,
+            menu: performance.getEntriesByName("menu-shown")[0].startTime,
+        }));
+    } finally {
+        await browser.close();
+    }
+}
+
 // From the Ctrl+D key to the game's end, as the page timed them.
 async function endTime(tab) {
     await tab.evaluate(() => {
@@ -84,6 +122,10 @@ async function endTime(tab) {
 const served = await serve(site);
 try {
     const audit = await lighthouseRuns(served.address);
+    const starts = [];
+    for (let run = 0; run < runs; run++) {
+        starts.push(await phoneStart(served.address));
+    }
     const browser = await Engines.chromium.launch();
     let pasted;
     let ended;
@@ -100,6 +142,9 @@ try {
         `speed index ${ms(audit.speedIndex)}, ${(audit.bytes / 1024).toFixed(0)} KiB at start`);
     console.log(`(e) 100,000 pasted lines to the farewell, best of ${runs}: ${ms(pasted)}`);
     console.log(`(f) Ctrl+D to the game's end, best of ${runs}: ${ms(ended)}`);
+    console.log(`(g) mid phone on slow 4G, median of ${runs}: first paint ` +
+        `${ms(median(starts.map(({firstPaint}) => firstPaint)))}, the menu on the screen ` +
+        `${ms(median(starts.map(({menu}) => menu)))} (${starts.map(({menu}) => ms(menu)).join(", ")})`);
 } finally {
     stopAll();
 }

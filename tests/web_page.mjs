@@ -25,7 +25,7 @@ const puppeteer = require("puppeteer-core");
 export const {KnownDevices} = puppeteer;
 
 export const sessions = JSON.parse(execFileSync("python3", [new URL("web_sessions.py", import.meta.url).pathname]));
-export const NewGameNote = "[Enter で新しいゲームを始めます / press Enter for a new game]\n";
+export const NewGameNote = "[Enter で新しいゲームを始めます]\n[press Enter for a new game]\n";
 export const ChromiumFlags = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync"];
 
@@ -84,6 +84,10 @@ export function stopAll() {
     servers.forEach(stop);
 }
 
+// The window a desktop player has; a tab may be opened at another size, and
+// with touch (a phone, where the engine can emulate one).
+const DesktopWindow = {width: 960, height: 720};
+
 // Waits until the page's script has started, as seen from the driver: not
 // every engine's driver has puppeteer's own waiting.
 async function untilStarted(tab) {
@@ -97,13 +101,14 @@ async function untilStarted(tab) {
 // BiDi), in a browser context of its own: no service worker or cache shared
 // with other tests. Its errors and policy violations are recorded.
 class PuppeteerTab {
-    static async open(browser, {site, query = "?seed=1", device = null}) {
+    static async open(browser, {site, query = "?seed=1", device = null, viewport = DesktopWindow}) {
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
         if (device) {
             await page.emulate(KnownDevices[device]);
         } else {
-            await page.setViewport({width: 960, height: 720});
+            const {width, height, touch = false} = viewport;
+            await page.setViewport({width, height, isMobile: touch, hasTouch: touch, deviceScaleFactor: touch ? 2 : 1});
         }
         const tab = new PuppeteerTab(page, site);
         page.on("pageerror", (error) => tab.problems.push(error.message));
@@ -212,12 +217,12 @@ class WebKitBrowser {
 }
 
 class WebKitTab {
-    static async open(browser, {site, query = "?seed=1"}) {
+    static async open(browser, {site, query = "?seed=1", viewport = DesktopWindow}) {
         const {sessionId} = await browser.command("POST", "/session", {capabilities: {alwaysMatch: {
             "webkitgtk:browserOptions": {args: ["--automation"]},
         }}});
         const tab = new WebKitTab(browser, `/session/${sessionId}`, site);
-        await tab.command("POST", "/window/rect", {width: 960, height: 720});
+        await tab.command("POST", "/window/rect", {width: viewport.width, height: viewport.height});
         await tab.command("POST", "/url", {url: `${site.address}/${query}`});
         await tab.started();
         return tab;

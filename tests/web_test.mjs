@@ -6,7 +6,9 @@
 // In each engine, the table of sessions below: the tour, the worked
 // examples, a refusal with its bell and pause, lines typed ahead, game over
 // and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
-// paste. A failure names its engine.
+// paste; and the page's layout on phones held upright and sideways (in
+// Chromium on five phones, with touch; in the others on one each way). A
+// failure names its engine.
 //
 // In Chromium alone, what only its driver can do: the menu's columns and the
 // screenshots, phones (puppeteer's KnownDevices, tapped), a screen reader's
@@ -17,7 +19,8 @@
 // Speed is measured by bench/web_bench.mjs, not here.
 //
 //   xvfb-run -a node tests/web_test.mjs --site build-web/web/site --zip build-web/coingame-1.0.0-web.zip
-//                                       [--screenshot FILE] [--phone-screenshot FILE] [--engines chromium,firefox]
+//                                       [--screenshot FILE] [--phone-screenshot FILE] [--sideways-screenshot FILE]
+//                                       [--engines chromium,firefox]
 
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
@@ -33,7 +36,7 @@ import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, pas
 const {values: options} = parseArgs({
     options: {
         site: {type: "string"}, zip: {type: "string"}, screenshot: {type: "string"},
-        "phone-screenshot": {type: "string"}, engines: {type: "string", default: Object.keys(Engines).join(",")},
+        "phone-screenshot": {type: "string"}, "sideways-screenshot": {type: "string"}, engines: {type: "string", default: Object.keys(Engines).join(",")},
     },
     // node --test options such as --test-name-pattern pass through.
     strict: false,
@@ -141,6 +144,20 @@ const Sessions = {
         await tab.close();
     },
 
+    "the game's code is fetched once, by the page's first script, for every game of the visit": async (open) => {
+        const tab = await open();
+        await play(tab, sessions.quit);
+        await gameEnds(tab);
+        await typeLine(tab, "");
+        await waitForScreen(tab, lines(transcript(sessions.quit) + NewGameNote + "\n" + menu[1]));
+        const fetched = await tab.evaluate(() => performance.getEntriesByType("resource")
+            .filter(({name}) => name.endsWith("/coingame.wasm")).map(({initiatorType}) => initiatorType));
+        assert.deepEqual(fetched, ["fetch"]);
+        assert.equal(await tab.evaluate(() => document.querySelector("head > script").getAttribute("src")),
+            "game-code.js");
+        await tab.close();
+    },
+
     "Backspace edits the line; Ctrl+D or Ctrl+Z on an empty line ends the input, at once": async (open) => {
         for (const letter of ["d", "z"]) {
             const tab = await open();
@@ -237,6 +254,93 @@ const Sessions = {
     },
 };
 
+// Phones held upright and sideways: the smallest text each must show at
+// least, and whether every engine plays it (one of each way) or Chromium
+// alone, which emulates a touch screen too.
+const Phones = [
+    {name: "upright, 320 × 568", width: 320, height: 568, smallestText: 14},
+    {name: "upright, 375 × 667", width: 375, height: 667, smallestText: 16, everyEngine: true},
+    {name: "upright, 430 × 932", width: 430, height: 932, smallestText: 16},
+    {name: "sideways, 667 × 375", width: 667, height: 375, smallestText: 14, everyEngine: true},
+    {name: "sideways, 915 × 412", width: 915, height: 412, smallestText: 14},
+];
+
+// How the page is laid out now: the screen's text size; the lines that carry
+// columns (the menu, the balance, the yes/no choices, the prizes) and the
+// page's own note, any of which shows on more than one row; where the
+// menu's full-width digits stand; whether the latest character written,
+// the input field and Enter are inside the window; whether the page scrolls
+// either way; the keys' smallest height and how many overlap; which help
+// shows; and the help's keys and addresses, and the field's label, that
+// break across rows.
+function layout(tab) {
+    return tab.evaluate(() => {
+        const shown = document.getElementById("screen");
+        const nodes = [...shown.childNodes];
+        // The text node and offset of a place in the screen's whole text.
+        const place = (index, start) => {
+            for (const node of nodes) {
+                if (index < node.length || (!start && index === node.length)) {
+                    return [node, index];
+                }
+                index -= node.length;
+            }
+            throw new Error(`no place ${index} on the screen`);
+        };
+        const rangeOf = (start, end) => {
+            const range = document.createRange();
+            range.setStart(...place(start, true));
+            range.setEnd(...place(end, false));
+            return range;
+        };
+        const rows = (range) => new Set([...range.getClientRects()].filter(({width}) => width > 0)
+            .map(({top}) => Math.round(top))).size;
+        const text = shown.textContent;
+        const wrapped = [];
+        let start = 0;
+        for (const line of text.split("\n")) {
+            if (/[０-９]を入力|枚ゲット|コインの枚数|^\[/.test(line) && rows(rangeOf(start, start + line.length)) > 1) {
+                wrapped.push(line);
+            }
+            start += line.length + 1;
+        }
+        const lastMenu = text.lastIndexOf("どれにしますか？");
+        const digitsLeft = ["１", "２", "３", "４", "５"].map((digit) => {
+            const at = text.indexOf(digit + "を入力", lastMenu);
+            return rangeOf(at, at + 1).getBoundingClientRect().left;
+        });
+        const window = {top: 0, left: 0, bottom: innerHeight, right: innerWidth};
+        const within = (rect, box) => rect.top >= box.top - 0.5 && rect.bottom <= box.bottom + 0.5 &&
+            rect.left >= box.left - 0.5 && rect.right <= box.right + 0.5;
+        const end = text.trimEnd().length;
+        const latest = rangeOf(end - 1, end).getBoundingClientRect();
+        const visible = (element) => getComputedStyle(element).display !== "none";
+        const keys = [...document.querySelectorAll(".keypad button")].map((key) => key.getBoundingClientRect());
+        return {
+            textSize: parseFloat(getComputedStyle(shown).fontSize),
+            wrapped,
+            columnsApart: Math.max(...digitsLeft) - Math.min(...digitsLeft),
+            inWindow: {
+                latest: within(latest, window) && within(latest, shown.getBoundingClientRect()),
+                field: within(document.getElementById("line").getBoundingClientRect(), window),
+                enter: within(document.querySelector('[data-key="Enter"]').getBoundingClientRect(), window),
+            },
+            scrolls: {
+                sideways: document.documentElement.scrollWidth > innerWidth,
+                down: document.documentElement.scrollHeight > innerHeight,
+            },
+            smallestKey: Math.min(...keys.map(({height}) => height)),
+            overlappingKeys: keys.flatMap((key, index) => keys.slice(index + 1).filter((other) =>
+                key.left < other.right && other.left < key.right && key.top < other.bottom && other.top < key.bottom))
+                .length,
+            help: [...document.querySelectorAll(".help")].filter(visible).map((help) => help.classList[1]),
+            brokenTokens: [...document.querySelectorAll(".help kbd, .help code, .line label")]
+                .filter((token) => visible(token.parentElement) && token.getClientRects().length > 1)
+                .map((token) => token.textContent),
+        };
+    });
+}
+
 for (const engine of options.engines.split(",")) {
     describe(engine, {skip: Engines[engine].unsupported?.()}, () => {
         let browser;
@@ -251,6 +355,39 @@ for (const engine of options.engines.split(",")) {
         });
         for (const [name, run] of Object.entries(Sessions)) {
             test(`${engine}: ${name}`, () => run((tabOptions = {}) => Engines[engine].open(browser, {site: address, ...tabOptions})));
+        }
+        // Chromium emulates the phone's touch screen, the others only its size.
+        const touch = engine === "chromium";
+        for (const phone of Phones.filter(({everyEngine}) => everyEngine || engine === "chromium")) {
+            test(`${engine}: a phone ${phone.name}: text of ${phone.smallestText} px or more, columns on one row and ` +
+                 `lined up, the latest line, the field and Enter in the window, nothing scrolls`, async () => {
+                const {width, height, smallestText} = phone;
+                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch}});
+                await tab.evaluate(() => document.getElementById("line").focus());
+                const expected = {
+                    wrapped: [], inWindow: {latest: true, field: true, enter: true},
+                    scrolls: {sideways: false, down: false}, overlappingKeys: 0,
+                    help: [touch ? "touch-help" : "keyboard-help"], brokenTokens: [],
+                };
+                // At the ride question's choices, and after the farewell, with the page's note.
+                const rideQuestion = 10;
+                for (const [first, last] of [[0, rideQuestion], [rideQuestion, sessions.tour.length]]) {
+                    await play(tab, sessions.tour.slice(0, last), first);
+                    if (last === sessions.tour.length) {
+                        await gameEnds(tab);
+                        await waitForScreen(tab, lines(transcript(sessions.tour) + NewGameNote));
+                    }
+                    const {textSize, columnsApart, smallestKey, ...shown} = await layout(tab);
+                    assert.deepEqual(shown, expected, `after ${last} steps`);
+                    assert.ok(textSize >= smallestText, `text of ${textSize} px`);
+                    assert.ok(columnsApart <= 1, `the menu's columns ${columnsApart} px apart`);
+                    assert.ok(smallestKey >= 44, `a key ${smallestKey} px tall`);
+                }
+                if (engine === "chromium" && width === 667 && options["sideways-screenshot"]) {
+                    await tab.page.screenshot({path: options["sideways-screenshot"]});
+                }
+                await tab.close();
+            });
         }
     });
 }

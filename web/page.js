@@ -4,8 +4,9 @@
 // program (coingame.js), reading the lines entered and writing to the screen.
 // After a game has ended, the next line entered starts a new one.
 (() => {
-    // The farewell leaves a blank line, so the note follows it directly.
-    const NewGameNote = "[Enter で新しいゲームを始めます / press Enter for a new game]\n";
+    // The farewell leaves a blank line, so the note follows it directly; each
+    // language on a line of its own, which fits across the narrowest phone.
+    const NewGameNote = "[Enter で新しいゲームを始めます]\n[press Enter for a new game]\n";
 
     const screen = new ScreenLog(document.getElementById("screen"));
     const field = document.getElementById("line");
@@ -58,6 +59,14 @@
                     screen.write(text);
                 },
                 read: (size) => lines.read(size),
+            },
+            // The code that game-code.js has compiled, once for every game.
+            instantiateWasm: (imports, receiveInstance) => {
+                window.coingameCode
+                    .then((code) => WebAssembly.instantiate(code, imports)
+                        .then((instance) => receiveInstance(instance, code)))
+                    .catch((error) => screen.write(`${error}\n`));
+                return {};
             },
             print: (text) => screen.write(text + "\n"),
             printErr: (text) => screen.write(text + "\n"),
