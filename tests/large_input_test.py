@@ -4,12 +4,13 @@ exactly and that its peak memory does not grow with the line."""
 import os
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
 # Leaves no bytecode cache of program_test in the source tree.
 sys.dont_write_bytecode = True
-from program_test import FAREWELL, LF, NUMBER_GUESS_RULES, PROGRAM, main, menu
+from program_test import FAREWELL, LF, NUMBER_GUESS_RULES, PROGRAM, main, menu, tail
 
 LINE_SIZE = 100 * 1024 * 1024
 CHUNK = 1024 * 1024
@@ -28,8 +29,10 @@ def peak_memory_kib(pid):
 def run_streaming(chunks):
     """Feeds the chunks and then entry 4 to the program; once it shows the
     rules screen, takes its peak memory and closes the screen with 9.
-    Returns the output, the exit status and the peak in KiB."""
-    game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    Returns the output, the exit status, the peak in KiB and what the
+    program wrote on standard error."""
+    errors = tempfile.TemporaryFile()
+    game = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
 
     def feed():
         for chunk in chunks:
@@ -51,7 +54,10 @@ def run_streaming(chunks):
     game.stdin.close()
     output += game.stdout.read()
     game.stdout.close()
-    return output, game.wait(timeout=60), peak
+    status = game.wait(timeout=60)
+    with errors:
+        errors.seek(0)
+        return output, status, peak, errors.read()
 
 
 def repeated(pattern, size):
@@ -78,16 +84,17 @@ class LargeLineTest(unittest.TestCase):
         # hundred KiB from run to run; the highest of a few is the mark.
         cls.baseline = 0
         for _ in range(3):
-            output, _, peak = run_streaming([])
+            output, _, peak, _ = run_streaming([])
             assert output == menu(20) + cls.after_answer
             cls.baseline = max(cls.baseline, peak)
         print(f"\npeak memory with a short input: {cls.baseline} KiB", file=sys.stderr)
 
     def check(self, name, chunks, expected):
-        output, status, peak = run_streaming(chunks)
+        output, status, peak, errors = run_streaming(chunks)
         print(f"peak memory after {name}: {peak} KiB", file=sys.stderr)
-        self.assertEqual(output, expected)
-        self.assertEqual(status, 0)
+        ended = f"exit status {status}; standard error: {tail(errors)}"
+        self.assertEqual(output, expected, ended)
+        self.assertEqual(status, 0, ended)
         self.assertLessEqual(peak, self.baseline + ALLOWED_GROWTH_KIB)
 
     def test_a_line_of_blanks_before_the_answer(self):
