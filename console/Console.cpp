@@ -23,16 +23,23 @@ bool isDigit(int byte) {
 }  // namespace
 
 Console::Console(int inputFd, int outputFd, Sleep sleep, TextEncoding encoding)
+    : Console(inputFd, outputFd, std::move(sleep), encoding, false) {}
+
+Console::Console(int inputFd, int outputFd, Sleep sleep, TextEncoding encoding, bool standardStreams)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       sleep_(std::move(sleep)),
       encoding_(encoding),
       outputIsTerminal_(console_system::isTerminal(outputFd)),
+      standardStreams_(standardStreams),
       input_(BufferSize),
       output_(BufferSize) {}
 
 Console::~Console() {
     flush();
+    if (standardStreams_) {
+        console_system::releaseStandardStreams();
+    }
 }
 
 Console Console::forStandardStreams(std::optional<TextEncoding> encoding) {
@@ -40,7 +47,7 @@ Console Console::forStandardStreams(std::optional<TextEncoding> encoding) {
     if (!encoding || console_system::takesOnlyUtf8(1)) {
         encoding = console_system::terminalEncoding(1);
     }
-    return Console(0, 1, console_system::sleepMilliseconds, *encoding);
+    return Console(0, 1, console_system::sleepMilliseconds, *encoding, true);
 }
 
 void Console::write(const Text& text) {

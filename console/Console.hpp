@@ -40,6 +40,8 @@ public:
 private:
     static constexpr int EndOfInput = -1;
 
+    Console(int inputFd, int outputFd, Sleep sleep, TextEncoding encoding, bool standardStreams);
+
     int peekByte();
     void skipByte();
     bool fillInput();
@@ -53,6 +55,8 @@ private:
     Sleep sleep_;
     TextEncoding encoding_;
     bool outputIsTerminal_;
+    // Made by forStandardStreams, which prepared them for the game.
+    bool standardStreams_;
 
     // The read-ahead: bytes taken in and not yet used by a read.
     std::vector<char> input_;

@@ -51,6 +51,8 @@ void prepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+void releaseStandardStreams() {}
+
 bool isTerminal(int fd) {
     return ::isatty(fd) != 0;
 }

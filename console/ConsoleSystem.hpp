@@ -14,8 +14,13 @@
 // result of 0 or less always means the stream is over.
 namespace console_system {
 
-// Done once before the standard streams are used.
+// Done once before the standard streams are used; on a Windows console
+// whose font has no Japanese, switches it to one that has.
 void prepareStandardStreams();
+
+// Done once the game is over, its farewell's pause included: gives a
+// Windows console back the font it had before.
+void releaseStandardStreams();
 
 bool isTerminal(int fd);
 

@@ -25,6 +25,8 @@ namespace console_system {
 
 void prepareStandardStreams() {}
 
+void releaseStandardStreams() {}
+
 // The page is a terminal: each text shows at once.
 bool isTerminal(int) {
     return true;

@@ -1,8 +1,16 @@
 #include "console/ConsoleSystem.hpp"
 
+#include "console/ConsoleFont.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <fcntl.h>
 #include <io.h>
+#include <optional>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace console_system {
@@ -49,6 +57,118 @@ long readFromConsole(HANDLE console, char* buffer, std::size_t size) {
         static_cast<int>(size), nullptr, nullptr);
 }
 
+// Characters of the menu that a font must draw for the game to read right.
+constexpr wchar_t JapaneseSample[] = L"ダブルアップゲーム数当て説明終了入力枚";
+
+// Whether the face is installed and draws every sample character, as GDI
+// finds it: a face that is not installed would come back as another one.
+bool faceShowsJapanese(const wchar_t* face) {
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return false;
+    }
+    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, face);
+    HGDIOBJ previous = SelectObject(screen, font);
+    wchar_t realized[LF_FACESIZE] = {};
+    GetTextFaceW(screen, LF_FACESIZE, realized);
+    constexpr int SampleLength = static_cast<int>(std::size(JapaneseSample) - 1);
+    WORD glyphs[SampleLength] = {};
+    bool shows = _wcsicmp(realized, face) == 0 &&
+                 GetGlyphIndicesW(screen, JapaneseSample, SampleLength, glyphs, GGI_MARK_NONEXISTING_GLYPHS) ==
+                     static_cast<DWORD>(SampleLength);
+    for (WORD glyph : glyphs) {
+        shows = shows && glyph != 0xFFFF;
+    }
+    SelectObject(screen, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return shows;
+}
+
+int CALLBACK addJapaneseFixedFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM faces) {
+    auto& list = *reinterpret_cast<std::vector<std::wstring>*>(faces);
+    // A face named with @ is the same font set vertically.
+    if ((font->lfPitchAndFamily & 0x3) == FIXED_PITCH && font->lfFaceName[0] != L'@' &&
+        std::find(list.begin(), list.end(), font->lfFaceName) == list.end()) {
+        list.emplace_back(font->lfFaceName);
+    }
+    return 1;
+}
+
+// The fixed-pitch faces with Japanese characters, in the order the system
+// lists them.
+std::vector<std::wstring> japaneseFixedFaces() {
+    std::vector<std::wstring> faces;
+    HDC screen = GetDC(nullptr);
+    if (screen != nullptr) {
+        LOGFONTW wanted = {};
+        wanted.lfCharSet = SHIFTJIS_CHARSET;
+        EnumFontFamiliesExW(screen, &wanted, addJapaneseFixedFace, reinterpret_cast<LPARAM>(&faces), 0);
+        ReleaseDC(nullptr, screen);
+    }
+    return faces;
+}
+
+// The console's font before the game switched it, to be given back.
+struct FormerFont {
+    HANDLE console;
+    CONSOLE_FONT_INFOEX font;
+};
+std::optional<FormerFont> formerFont;
+
+void restoreFont() {
+    if (formerFont) {
+        SetCurrentConsoleFontEx(formerFont->console, FALSE, &formerFont->font);
+        formerFont.reset();
+    }
+}
+
+// Ctrl+C and Ctrl+Break still end the game at once, by the next handler, the
+// system's own; the console only gets its font back first.
+BOOL WINAPI restoreFontOnInterrupt(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        restoreFont();
+    }
+    return FALSE;
+}
+
+bool currentFont(HANDLE console, CONSOLE_FONT_INFOEX& font) {
+    font = {};
+    font.cbSize = sizeof font;
+    return GetCurrentConsoleFontEx(console, FALSE, &font) != FALSE;
+}
+
+// A classic console window draws with its one font and no fallback, so a
+// font without Japanese shows boxes: switch to one with Japanese for the
+// run. A console with no window in sight (Windows Terminal's pseudo
+// console) draws with its terminal's fonts and is left alone.
+void showJapanese(HANDLE console) {
+    HWND window = GetConsoleWindow();
+    CONSOLE_FONT_INFOEX former;
+    if (window == nullptr || !IsWindowVisible(window) || !currentFont(console, former) ||
+        faceShowsJapanese(former.FaceName)) {
+        return;
+    }
+    if (const auto face = japaneseConsoleFace(false, japaneseFixedFaces())) {
+        CONSOLE_FONT_INFOEX wanted = former;
+        wcsncpy(wanted.FaceName, face->c_str(), LF_FACESIZE - 1);
+        wanted.FaceName[LF_FACESIZE - 1] = L'\0';
+        CONSOLE_FONT_INFOEX now;
+        // The console may take the call and change nothing: read it back.
+        if (SetCurrentConsoleFontEx(console, FALSE, &wanted) && currentFont(console, now) &&
+            _wcsicmp(now.FaceName, wanted.FaceName) == 0 && faceShowsJapanese(now.FaceName)) {
+            formerFont = FormerFont{console, former};
+            SetConsoleCtrlHandler(restoreFontOnInterrupt, TRUE);
+            return;
+        }
+        SetCurrentConsoleFontEx(console, FALSE, &former);
+    }
+    std::fputs("coingame: this console's font cannot show Japanese; choose MS Gothic in the console window's "
+               "Properties (Font tab), or play in Windows Terminal.\n",
+               stderr);
+}
+
 }  // namespace
 
 // The C runtime must translate nothing: Console writes the CR of each line
@@ -56,6 +176,13 @@ long readFromConsole(HANDLE console, char* buffer, std::size_t size) {
 void prepareStandardStreams() {
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
+    if (HANDLE console = consoleOf(1)) {
+        showJapanese(console);
+    }
+}
+
+void releaseStandardStreams() {
+    restoreFont();
 }
 
 bool isTerminal(int fd) {
