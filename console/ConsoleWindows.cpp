@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
-#include <iterator>
 #include <fcntl.h>
 #include <io.h>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
