@@ -261,6 +261,7 @@ const Phones = [
     {name: "upright, 320 × 568", width: 320, height: 568, smallestText: 14},
     {name: "upright, 375 × 667", width: 375, height: 667, smallestText: 16, everyEngine: true},
     {name: "upright, 430 × 932", width: 430, height: 932, smallestText: 16},
+    {name: "sideways, 568 × 320", width: 568, height: 320, smallestText: 14},
     {name: "sideways, 667 × 375", width: 667, height: 375, smallestText: 14, everyEngine: true},
     {name: "sideways, 915 × 412", width: 915, height: 412, smallestText: 14},
 ];
