@@ -39,7 +39,9 @@ const ContentTypes = {
 // headers. The page's own security policy is sent again as a header that
 // asks for a report of each violation, so that an engine whose driver shows
 // no console still tells of them.
-export async function serve(root, {below = "", headers = {}} = {}) {
+// A file named in delays is sent that many milliseconds late, as a slow
+// network may deliver any one of the page's files last.
+export async function serve(root, {below = "", headers = {}, delays = {}} = {}) {
     const policy = readFileSync(path.join(root, "index.html"), "utf8")
         .match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)[1];
     const violations = [];
@@ -59,12 +61,14 @@ export async function serve(root, {below = "", headers = {}} = {}) {
             response.writeHead(404).end();
             return;
         }
-        response.writeHead(200, {
-            "Content-Type": ContentTypes[path.extname(file)] ?? "application/octet-stream",
-            "Content-Security-Policy": `${policy}; report-uri /csp-report`,
-            ...headers,
-        });
-        createReadStream(file).pipe(response);
+        setTimeout(() => {
+            response.writeHead(200, {
+                "Content-Type": ContentTypes[path.extname(file)] ?? "application/octet-stream",
+                "Content-Security-Policy": `${policy}; report-uri /csp-report`,
+                ...headers,
+            });
+            createReadStream(file).pipe(response);
+        }, delays[path.basename(file)] ?? 0);
     });
     await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
     servers.add(server);

@@ -144,6 +144,16 @@ const Sessions = {
         await tab.close();
     },
 
+    "the page plays whichever of its scripts or its game's code arrives last": async (open) => {
+        for (const late of ["game-code.js", "page.js", "coingame.wasm"]) {
+            const slow = await serve(site, {delays: {[late]: 700}});
+            const tab = await open({site: slow});
+            await play(tab, sessions.quit);
+            await tab.close();
+            stop(slow.server);
+        }
+    },
+
     "the game's code is fetched once, by the page's first script, for every game of the visit": async (open) => {
         const tab = await open();
         await play(tab, sessions.quit);
