@@ -23,7 +23,7 @@ import unittest
 
 # Leaves no bytecode cache of program_test in the source tree.
 sys.dont_write_bytecode = True
-from program_test import ProgramTestCase, project_version, run_command
+from program_test import WINE_DEBUG, ProgramTestCase, project_version, retry_if_wine_did_not_start, run_command
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 OPTIONS = argparse.Namespace()
@@ -82,14 +82,17 @@ class Wine:
     """A Wine prefix of its own, and what a test reads back from it."""
 
     def __init__(self, folder):
-        self.env = dict(os.environ, WINEPREFIX=folder, WINEDEBUG="-all",
+        self.env = dict(os.environ, WINEPREFIX=folder, WINEDEBUG=WINE_DEBUG,
                         # No Linux menu entries for the shortcuts it makes.
                         WINEDLLOVERRIDES="winemenubuilder.exe=d")
         self.drive_c = os.path.join(folder, "drive_c")
         self.run("wineboot", "--init")
 
     def run(self, *command, check=True):
-        result = subprocess.run(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        result = retry_if_wine_did_not_start(
+            command, lambda: subprocess.run(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                            timeout=300),
+            lambda result: result.stdout)
         if check and result.returncode != 0:
             raise AssertionError(f"{' '.join(command)} exited with {result.returncode}: {result.stdout[-2000:]!r}")
         return result

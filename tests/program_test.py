@@ -3,6 +3,7 @@ compare its whole standard output byte for byte."""
 
 import argparse
 import contextlib
+import io
 import os
 import re
 import select
@@ -12,15 +13,24 @@ import signal
 import subprocess
 import sys
 import tempfile
+import textwrap
 import threading
 import time
 import unittest
 
 PROGRAM = []  # the command that starts the program, emulator first
 TEXT_LINE_END = "\n"  # "\r\n" for a Windows program
+# Wine now and then fails to start a program at all, whether the machine is
+# busy or not (about one start in a thousand here): it writes this line and
+# ends with status 1 before the program has run. Its errors of memory stay
+# on, and only they, so that such a start is told apart from a fault of the
+# game's and started once more; nothing else is ever run again.
+WINE_DEBUG = "-all,err+virtual"
+WINE_DID_NOT_START = b"failed to map the shared user data"
+
 # A UTF-8 locale, so that the tests prove a pipe gets code page 932 whatever
 # locale the machine runs in.
-PIPE_ENV = dict(os.environ, LC_ALL="C.UTF-8")
+PIPE_ENV = dict(os.environ, LC_ALL="C.UTF-8", WINEDEBUG=WINE_DEBUG)
 
 
 def cp932(text):
@@ -103,20 +113,36 @@ def run(stdin_bytes, clock=None, arguments=(), wrapper=(), **options):
 def run_command(command, stdin_bytes, env, timeout=RUN_BOUND):
     """Runs a command to its end with the given input (None: an empty one),
     its output and standard error captured, and keeps what it was given for
-    a report of how it ended."""
-    try:
-        result = subprocess.run(command, input=stdin_bytes, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
-                                stdin=subprocess.DEVNULL if stdin_bytes is None else None, timeout=timeout)
-    except subprocess.TimeoutExpired as late:
-        raise AssertionError(f"{shlex.join(command)} did not end within {timeout} s, given "
-                             f"{shorten(stdin_bytes or b'')}; its output so far ends {(late.stdout or b'')[-120:]!r}; "
-                             f"standard error: {tail(late.stderr or b'')}")
+    a report of how it ended. A program that Wine did not start is started
+    once more, and the log says so."""
+    def run_once():
+        try:
+            return subprocess.run(command, input=stdin_bytes, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                  stdin=subprocess.DEVNULL if stdin_bytes is None else None, timeout=timeout)
+        except subprocess.TimeoutExpired as late:
+            raise AssertionError(f"{shlex.join(command)} did not end within {timeout} s, given "
+                                 f"{shorten(stdin_bytes or b'')}; its output so far ends "
+                                 f"{(late.stdout or b'')[-120:]!r}; standard error: {tail(late.stderr or b'')}")
+
+    result = retry_if_wine_did_not_start(command, run_once, lambda result: result.stderr)
     result.input, result.env, result.timeout = stdin_bytes, env, timeout
     return result
 
 
 def under_wine(command):
     return any(os.path.basename(word) in ("wine", "wine64") for word in command)
+
+
+def retry_if_wine_did_not_start(command, run_once, errors_of):
+    """The result of run_once(), or of a second run if Wine said in the first
+    that it could not start the program (errors_of(result) is what Wine
+    wrote); a second such failure is the result."""
+    result = run_once()
+    if under_wine(command) and result.returncode == 1 and WINE_DID_NOT_START in errors_of(result):
+        print(f"\nWine did not start {shlex.join(command)} ({tail(errors_of(result))}); starting it once more",
+              file=sys.stderr, flush=True)
+        result = run_once()
+    return result
 
 
 def how_it_ended(result):
@@ -204,6 +230,44 @@ def assert_waits_idle(test, pid, seconds=2):
 
 def needs_faketime(test):
     return unittest.skipUnless(shutil.which("faketime"), "the faketime package is not installed")(test)
+
+
+class WineStartTest(unittest.TestCase):
+    """Only a start that Wine itself reports failed is tried again, once:
+    played by a stand-in for Wine that ends each start as it is told."""
+
+    STAND_IN = """#!/bin/sh
+    count=$(cat "$0.starts" 2>/dev/null || echo 0)
+    echo $((count + 1)) >"$0.starts"
+    case $(echo "$OUTCOMES" | cut -d, -f$((count + 1))) in
+    no-start) echo "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+              exit 1 ;;
+    other-error) echo "some other error" >&2; exit 1 ;;
+    silent) exit 0 ;;
+    play) cat ;;
+    esac
+    """
+
+    def test_only_a_start_that_wine_reports_failed_is_tried_again_once(self):
+        cases = (
+            ("no-start,play", b"1\n", 0, 2, True),
+            ("no-start,no-start,play", b"", 1, 2, True),
+            ("other-error,play", b"", 1, 1, False),
+            ("silent,play", b"", 0, 1, False),
+            ("play", b"1\n", 0, 1, False),
+        )
+        for outcomes, output, status, starts, logged in cases:
+            with self.subTest(outcomes=outcomes), tempfile.TemporaryDirectory() as folder:
+                wine = os.path.join(folder, "wine")
+                with open(wine, "w") as script:
+                    script.write(textwrap.dedent(self.STAND_IN))
+                os.chmod(wine, 0o755)
+                log = io.StringIO()
+                with contextlib.redirect_stderr(log):
+                    result = run_command([wine, "game.exe"], b"1\n", dict(os.environ, OUTCOMES=outcomes))
+                with open(wine + ".starts") as count:
+                    self.assertEqual((result.stdout, result.returncode, int(count.read())), (output, status, starts))
+                self.assertEqual("starting it once more" in log.getvalue(), logged, log.getvalue())
 
 
 class MenuTest(ProgramTestCase):

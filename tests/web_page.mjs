@@ -72,7 +72,7 @@ export async function serve(root, {below = "", headers = {}, delays = {}} = {}) 
     });
     await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
     servers.add(server);
-    return {server, violations, address: `http://127.0.0.1:${server.address().port}${below}`};
+    return {server, violations, policy, address: `http://127.0.0.1:${server.address().port}${below}`};
 }
 
 const servers = new Set();

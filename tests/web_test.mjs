@@ -145,7 +145,7 @@ const Sessions = {
     },
 
     "the page plays whichever of its scripts or its game's code arrives last": async (open) => {
-        for (const late of ["game-code.js", "page.js", "coingame.wasm"]) {
+        for (const late of ["screen-log.js", "page.js", "coingame.wasm"]) {
             const slow = await serve(site, {delays: {[late]: 700}});
             const tab = await open({site: slow});
             await play(tab, sessions.quit);
@@ -154,7 +154,7 @@ const Sessions = {
         }
     },
 
-    "the game's code is fetched once, by the page's first script, for every game of the visit": async (open) => {
+    "the game's code is fetched once, by an inline script ahead of every file, for every game of the visit": async (open) => {
         const tab = await open();
         await play(tab, sessions.quit);
         await gameEnds(tab);
@@ -163,8 +163,15 @@ const Sessions = {
         const fetched = await tab.evaluate(() => performance.getEntriesByType("resource")
             .filter(({name}) => name.endsWith("/coingame.wasm")).map(({initiatorType}) => initiatorType));
         assert.deepEqual(fetched, ["fetch"]);
-        assert.equal(await tab.evaluate(() => document.querySelector("head > script").getAttribute("src")),
-            "game-code.js");
+        // Only that one script inline, let in by its hash.
+        assert.deepEqual(await tab.evaluate(() => {
+            const first = document.querySelector("head > script, head > link[rel=stylesheet]");
+            return {
+                tag: first.tagName, src: first.getAttribute("src"), compiles: first.text.includes("compileStreaming"),
+                inline: [...document.scripts].filter((script) => !script.src).length,
+            };
+        }), {tag: "SCRIPT", src: null, compiles: true, inline: 1});
+        assert.match(tab.site.policy, /script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+\/]{43}=';/);
         await tab.close();
     },
 

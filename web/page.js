@@ -60,7 +60,7 @@
                 },
                 read: (size) => lines.read(size),
             },
-            // The code that game-code.js has compiled, once for every game.
+            // The code that the page's inline script has compiled, once for every game.
             instantiateWasm: (imports, receiveInstance) => {
                 window.coingameCode
                     .then((code) => WebAssembly.instantiate(code, imports)
