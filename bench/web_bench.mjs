@@ -78,8 +78,10 @@ async function best(browser, address, measure) {
 
 // The first paint and the menu's last line on the screen, timed in the page
 // from the start of its load, on a throttled phone in a fresh browser. A
-// watcher set before the page loads marks the menu, so that no polling
-// from here takes the slow processor's time.
+// watcher of the screen alone marks the menu, so that no polling from here
+// takes the slow processor's time; it starts once the page is read (the game
+// starts after that), since one called for every part of the page as it is
+// read costs the slow processor a tenth of a second.
 async function phoneStart(address) {
     const browser = await Engines.chromium.launch();
     try {
@@ -91,12 +93,20 @@ async function phoneStart(address) {
             downloadThroughput: 1.6 * 1024 * 1024 / 8, uploadThroughput: 750 * 1024 / 8});
         await session.send("Emulation.setCPUThrottlingRate", {rate: 4});
         await page.evaluateOnNewDocument(() => {
-            new MutationObserver((changes, watcher) => {
-                if (document.getElementById("screen")?.textContent.includes("５を入力\n")) {
+            document.addEventListener("DOMContentLoaded", () => {
+                const screen = document.getElementById("screen");
+                const shown = () => {
+                    if (!screen.textContent.includes("５を入力\n")) {
+                        return false;
+                    }
                     requestAnimationFrame(() => performance.mark("menu-shown"));
-                    watcher.disconnect();
+                    return true;
+                };
+                if (!shown()) {
+                    const watcher = new MutationObserver(() => shown() && watcher.disconnect());
+                    watcher.observe(screen, {childList: true, subtree: true, characterData: true});
                 }
-            }).observe(document, {childList: true, subtree: true, characterData: true});
+            });
         });
         await page.goto(`${address}/?seed=1`);
         await page.waitForFunction(() => performance.getEntriesByName("menu-shown").length > 0, {timeout: 60000});

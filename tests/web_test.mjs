@@ -145,7 +145,7 @@ const Sessions = {
     },
 
     "the page plays whichever of its scripts or its game's code arrives last": async (open) => {
-        for (const late of ["screen-log.js", "page.js", "coingame.wasm"]) {
+        for (const late of ["coingame.js", "scripts.js", "coingame.wasm"]) {
             const slow = await serve(site, {delays: {[late]: 700}});
             const tab = await open({site: slow});
             await play(tab, sessions.quit);
@@ -154,7 +154,7 @@ const Sessions = {
         }
     },
 
-    "the game's code is fetched once, by an inline script ahead of every file, for every game of the visit": async (open) => {
+    "three files after the page: its code, started inline ahead of them, fetched once for every game of the visit": async (open) => {
         const tab = await open();
         await play(tab, sessions.quit);
         await gameEnds(tab);
@@ -163,15 +163,15 @@ const Sessions = {
         const fetched = await tab.evaluate(() => performance.getEntriesByType("resource")
             .filter(({name}) => name.endsWith("/coingame.wasm")).map(({initiatorType}) => initiatorType));
         assert.deepEqual(fetched, ["fetch"]);
-        // Only that one script inline, let in by its hash.
-        assert.deepEqual(await tab.evaluate(() => {
-            const first = document.querySelector("head > script, head > link[rel=stylesheet]");
-            return {
-                tag: first.tagName, src: first.getAttribute("src"), compiles: first.text.includes("compileStreaming"),
-                inline: [...document.scripts].filter((script) => !script.src).length,
-            };
-        }), {tag: "SCRIPT", src: null, compiles: true, inline: 1});
-        assert.match(tab.site.policy, /script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+\/]{43}=';/);
+        // The style and the first script inline, let in by their hashes.
+        assert.deepEqual(await tab.evaluate(() => ({
+            scripts: [...document.scripts].map((script) => script.src ? script.src.split("/").pop() :
+                script.text.includes("compileStreaming(fetch(\"coingame.wasm\"") ? "inline: compiles" : "inline"),
+            stylesheets: document.querySelectorAll("link[rel=stylesheet]").length,
+            styles: document.querySelectorAll("style").length,
+        })), {scripts: ["inline: compiles", "coingame.js", "scripts.js"], stylesheets: 0, styles: 1});
+        assert.match(tab.site.policy,
+            /script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+\/]{43}='; style-src 'self' 'sha256-[A-Za-z0-9+\/]{43}=';/);
         await tab.close();
     },
 
@@ -599,8 +599,8 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
                 const tab = await open({site: own});
                 const oldCache = cacheName(folder);
                 await waitFor(tab, keptFiles, [oldCache], "the caches");
-                // The rebuild: a changed style sheet and the service worker made anew.
-                appendFileSync(path.join(folder, "page.css"), "\n.rebuilt {}\n");
+                // The rebuild: a changed script and the service worker made anew.
+                appendFileSync(path.join(folder, "scripts.js"), "\nwindow.rebuilt = true;\n");
                 const files = readFileSync(path.join(folder, "sw.js"), "utf8").match(/const SiteFiles = \[(.*)\];/)[1]
                     .split(", ").map((name) => JSON.parse(name)).filter((name) => name !== "./");
                 execFileSync("cmake", [`-DSITE=${folder}`, `-DFILES=${files.join(":")}`,
@@ -613,14 +613,12 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
                 await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
                 await waitFor(tab, keptFiles, [newCache], "the caches");
                 const kept = await tab.evaluate(async (name) =>
-                    (await (await caches.open(name)).match("page.css")).text(), newCache);
-                assert.ok(kept.includes(".rebuilt"), "the new cache keeps the old style sheet");
+                    (await (await caches.open(name)).match("scripts.js")).text(), newCache);
+                assert.ok(kept.includes("window.rebuilt"), "the new cache keeps the old script");
                 if (!headers["Cache-Control"]) {
                     await tab.page.reload();
                     await tab.started();
-                    const rebuilt = () => [...document.styleSheets].some((sheet) =>
-                        [...sheet.cssRules].some((rule) => rule.selectorText === ".rebuilt"));
-                    assert.ok(await tab.evaluate(rebuilt), "the reload did not serve the new style sheet");
+                    assert.equal(await tab.evaluate(() => window.rebuilt), true, "the reload did not serve the new script");
                 }
                 await tab.close();
                 stop(own.server);
