@@ -5,6 +5,8 @@
 // The page (web/page.js) hands each game an object as Module.page:
 // write(bytes) shows UTF-8 bytes, and read(size) resolves to at most size
 // bytes of the lines entered, or to none once the player has ended the input.
+// The bodies are JavaScript, which the C++ formatter would mangle.
+// clang-format off
 
 EM_JS(void, pageWrite, (const char* bytes, std::size_t size), {
     Module.page.write(HEAPU8.subarray(bytes, bytes + size));
@@ -20,6 +22,8 @@ EM_JS(std::size_t, pageRead, (char* buffer, std::size_t size), {
         });
     });
 });
+
+// clang-format on
 
 namespace console_system {
 
