@@ -8,8 +8,8 @@ const std::wstring PreferredFace = L"MS Gothic";
 
 }  // namespace
 
-std::optional<std::wstring> japaneseConsoleFace(bool currentShowsJapanese,
-                                                const std::vector<std::wstring>& japaneseFixedFaces) {
+std::optional<std::wstring> japaneseConsoleFace(
+    bool currentShowsJapanese, const std::vector<std::wstring>& japaneseFixedFaces) {
     if (currentShowsJapanese || japaneseFixedFaces.empty()) {
         return std::nullopt;
     }

@@ -74,9 +74,8 @@ bool faceShowsJapanese(const wchar_t* face) {
     GetTextFaceW(screen, LF_FACESIZE, realized);
     constexpr int SampleLength = static_cast<int>(std::size(JapaneseSample) - 1);
     WORD glyphs[SampleLength] = {};
-    bool shows = _wcsicmp(realized, face) == 0 &&
-                 GetGlyphIndicesW(screen, JapaneseSample, SampleLength, glyphs, GGI_MARK_NONEXISTING_GLYPHS) ==
-                     static_cast<DWORD>(SampleLength);
+    bool shows = _wcsicmp(realized, face) == 0 && GetGlyphIndicesW(screen, JapaneseSample, SampleLength, glyphs,
+                                                      GGI_MARK_NONEXISTING_GLYPHS) == static_cast<DWORD>(SampleLength);
     for (WORD glyph : glyphs) {
         shows = shows && glyph != 0xFFFF;
     }
@@ -164,9 +163,10 @@ void showJapanese(HANDLE console) {
         }
         SetCurrentConsoleFontEx(console, FALSE, &former);
     }
-    std::fputs("coingame: this console's font cannot show Japanese; choose MS Gothic in the console window's "
-               "Properties (Font tab), or play in Windows Terminal.\n",
-               stderr);
+    std::fputs(
+        "coingame: this console's font cannot show Japanese; choose MS Gothic in the console window's "
+        "Properties (Font tab), or play in Windows Terminal.\n",
+        stderr);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ CommandLine CommandLine::parse(int argc, char* argv[]) {
                 line.seed = *seed;
                 break;
             }
-            return refuse("the seed must be a whole number from -2147483648 to 4294967295, not '" +
-                          std::string(optarg) + "'");
+            return refuse(
+                "the seed must be a whole number from -2147483648 to 4294967295, not '" + std::string(optarg) + "'");
         case EncodingOption:
             if (const auto encoding = parseEncoding(optarg)) {
                 line.encoding = *encoding;

@@ -9,8 +9,8 @@
 //
 //   console_font_driver.exe REPORT STDERR GAME.EXE [ARGUMENTS]
 
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -67,8 +67,8 @@ void type(HANDLE input, const std::wstring& line) {
 
 HANDLE openConsole(const wchar_t* name) {
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-        OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(
+        name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace

@@ -74,11 +74,9 @@ TEST_P(OneTurn, ComparesTheDrawnNumberWithTheShownOne) {
 
 INSTANTIATE_TEST_SUITE_P(Predictions, OneTurn,
     testing::Values(TurnCase{"LargerWinsWhenBIsLarger", 4, 7, "2", true},
-        TurnCase{"SmallerLosesWhenBIsLarger", 4, 7, "1", false},
-        TurnCase{"SmallerWinsWhenBIsSmaller", 7, 4, "1", true},
-        TurnCase{"LargerLosesWhenBIsSmaller", 7, 4, "2", false},
-        TurnCase{"ZeroCountsAsLarger", 4, 7, "0", true}, TurnCase{"ThreeCountsAsLarger", 4, 7, "3", true},
-        TurnCase{"MinusOneCountsAsLarger", 7, 4, "-1", false},
+        TurnCase{"SmallerLosesWhenBIsLarger", 4, 7, "1", false}, TurnCase{"SmallerWinsWhenBIsSmaller", 7, 4, "1", true},
+        TurnCase{"LargerLosesWhenBIsSmaller", 7, 4, "2", false}, TurnCase{"ZeroCountsAsLarger", 4, 7, "0", true},
+        TurnCase{"ThreeCountsAsLarger", 4, 7, "3", true}, TurnCase{"MinusOneCountsAsLarger", 7, 4, "-1", false},
         TurnCase{"ShownTenCannotBeBeatenByLarger", 10, 9, "2", false},
         TurnCase{"ShownOneCannotBeBeatenBySmaller", 1, 2, "1", false},
         TurnCase{"ShownOneLosesNothingOnLarger", 1, 10, "2", true}),
@@ -87,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Predictions, OneTurn,
 TEST(DoubleUpGame, ATieAsksAgainWithTheSameShownNumberAndANewDraw) {
     RandomSource generator = generatorDrawing(10, {5, 5, 8});
     const Played game = play("3\n1\n2\n2\n", generator);
-    EXPECT_EQ(game.output, StakePrompt + question(5) + drawn(5) + Tie + question(5) + drawn(8) + Win + RideQuestion +
-                               Collected);
+    EXPECT_EQ(game.output,
+        StakePrompt + question(5) + drawn(5) + Tie + question(5) + drawn(8) + Win + RideQuestion + Collected);
     EXPECT_EQ(game.balance, 23);
 }
 

@@ -55,9 +55,8 @@ TEST(GameHost, NumbersWithoutAnEntryShowTheMenuAgain) {
 
 TEST(GameHost, RulesScreensChangeNothingAndTheirNumberIsNoMenuChoice) {
     const Session session = run("3\n5\n4\n2\n5\n");
-    EXPECT_EQ(session.output, menu(20) + LineFeed + DoubleUpRulesText + LineFeed + menu(20) +
-                                  LineFeed + NumberGuessRulesText + LineFeed + menu(20) + LineFeed +
-                                  Farewell);
+    EXPECT_EQ(session.output, menu(20) + LineFeed + DoubleUpRulesText + LineFeed + menu(20) + LineFeed +
+                                  NumberGuessRulesText + LineFeed + menu(20) + LineFeed + Farewell);
     EXPECT_EQ(session.pauses, std::vector<std::uint32_t>{2000});
 }
 
@@ -76,8 +75,8 @@ TEST(GameHost, ABalanceOfZeroAfterAGameIsGameOver) {
         guesses += GuessPrompt + cp932("もっと大きい\n");
     }
     const Session session = run(input + "92\n5\n");
-    EXPECT_EQ(session.output, menu(20) + LineFeed + guesses + GuessPrompt + Hit + cp932("\nコインの増減：-20 枚\n\n") +
-                                  GameOver + Farewell);
+    EXPECT_EQ(session.output,
+        menu(20) + LineFeed + guesses + GuessPrompt + Hit + cp932("\nコインの増減：-20 枚\n\n") + GameOver + Farewell);
     EXPECT_EQ(session.pauses, std::vector<std::uint32_t>{2000});
 }
 

@@ -63,16 +63,14 @@ class TheHit : public testing::TestWithParam<HitCase> {};
 TEST_P(TheHit, PaysThePrizeOfTheTargetLessOneCoinPerMiss) {
     const HitCase& hit = GetParam();
     const Played game = play(hit.target, misses(hit.missCount, "0") + std::to_string(hit.target) + "\n");
-    EXPECT_EQ(game.output, repeated(hit.missCount, Prompt + Larger) + Prompt + Hit + hit.bonus +
-                               coinChangeLine(hit.change));
+    EXPECT_EQ(
+        game.output, repeated(hit.missCount, Prompt + Larger) + Prompt + Hit + hit.bonus + coinChangeLine(hit.change));
     EXPECT_EQ(game.balance, 20 + hit.balanceChange);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prizes, TheHit,
-    testing::Values(HitCase{"NormalAtOnce", 31, 0, "", "+8", 8},
-        HitCase{"HundredIsNormal", 100, 0, "", "+8", 8},
-        HitCase{"EightMissesBreakEven", 31, 8, "", "±0", 0},
-        HitCase{"NineMissesLoseOne", 31, 9, "", "-1", -1},
+    testing::Values(HitCase{"NormalAtOnce", 31, 0, "", "+8", 8}, HitCase{"HundredIsNormal", 100, 0, "", "+8", 8},
+        HitCase{"EightMissesBreakEven", 31, 8, "", "±0", 0}, HitCase{"NineMissesLoseOne", 31, 9, "", "-1", -1},
         HitCase{"RepdigitAtOnce", 11, 0, Repdigit, "+20", 20},
         HitCase{"RepdigitNinetyNine", 99, 2, Repdigit, "+18", 18},
         HitCase{"LuckySevenAfterThreeMisses", 77, 3, LuckySeven, "+97", 97},

@@ -1,5 +1,5 @@
-#include "console/ConsoleSystem.hpp"
 #include "console/Text.hpp"
+#include "console/ConsoleSystem.hpp"
 
 #include <gtest/gtest.h>
 

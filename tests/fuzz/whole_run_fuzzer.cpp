@@ -22,7 +22,7 @@ struct Message {
     std::string prefix;  // the bytes before %d, or the whole text
     std::string suffix;  // the bytes after %d
     bool formatted;
-    bool prompt;         // a read follows it
+    bool prompt;  // a read follows it
 };
 
 Message message(const char* name, std::string_view utf8, bool prompt = false) {
@@ -38,27 +38,28 @@ const std::vector<Message>& messages() {
     static const std::vector<Message> all = {
         message("balance", "コインの枚数 %d 枚"),
         message("menu",
-                "どれにしますか？\nダブルアップゲーム・・・・・・１を入力\n数当てゲーム・・・・・・・・・２を入力\n"
-                "ダブルアップゲームの説明・・・３を入力\n数当てゲームの説明・・・・・・４を入力\n"
-                "終了・・・・・・・・・・・・・５を入力\n",
-                true),
+            "どれにしますか？\nダブルアップゲーム・・・・・・１を入力\n数当てゲーム・・・・・・・・・２を入力\n"
+            "ダブルアップゲームの説明・・・３を入力\n数当てゲームの説明・・・・・・４を入力\n"
+            "終了・・・・・・・・・・・・・５を入力\n",
+            true),
         message("game over", "\nコインがなくなってしまった！\nゲームオーバー！\n"),
         message("farewell", "\n終了します。\n\n"),
         message("double-up rules",
-                "１～１０までの数でダブルアップゲームします。\n最初は、５枚までしか賭けられませんが、\n"
-                "勝てば、勝ちコインをさらに賭けることも出来ます\n\n説明を終わるには、何か数字を入力してください。 ",
-                true),
+            "１～１０までの数でダブルアップゲームします。\n最初は、５枚までしか賭けられませんが、\n"
+            "勝てば、勝ちコインをさらに賭けることも出来ます\n\n説明を終わるには、何か数字を入力してください。 ",
+            true),
         message("number-guess rules",
-                "ランダムな１～１００までの数を当てるゲームです。\n数字を聞かれますので、当ててください。\n"
-                "外れると、コインが１枚減ります。\nその数より大きいか小さいかを教えてくれるので\n"
-                "もう一度入力してください\n特定の数だった場合、通常よりも多くのコインをもらえます。\n\n"
-                "通常の数　　　８枚ゲット！\nゾロ目　　　２０枚ゲット！！\n？？？　　１００枚ゲット！！！\n\n"
-                "説明を終わるには、何か数字を入力してください。 ",
-                true),
+            "ランダムな１～１００までの数を当てるゲームです。\n数字を聞かれますので、当ててください。\n"
+            "外れると、コインが１枚減ります。\nその数より大きいか小さいかを教えてくれるので\n"
+            "もう一度入力してください\n特定の数だった場合、通常よりも多くのコインをもらえます。\n\n"
+            "通常の数　　　８枚ゲット！\nゾロ目　　　２０枚ゲット！！\n？？？　　１００枚ゲット！！！\n\n"
+            "説明を終わるには、何か数字を入力してください。 ",
+            true),
         message("stake prompt", "かけ金を設定してください（１～５） ", true),
         message("too small", "少なすぎます！\a\n"),
         message("too large", "大きすぎます！\a\n"),
-        message("question", "\nＡはＢより大きいか小さいか？\nＡ ＝ %d\n小さいと思うなら１を入力\n大きいと思うなら２を入力 ", true),
+        message("question",
+            "\nＡはＢより大きいか小さいか？\nＡ ＝ %d\n小さいと思うなら１を入力\n大きいと思うなら２を入力 ", true),
         message("drawn", "Ｂ ＝ %d\n"),
         message("win", "当たり！\n"),
         message("lose", "ハズレ！\n\n"),
@@ -196,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name == "balance") {
             require(tokens[i].value >= 1, "every menu shows a balance of at least 1");
             require(i + 1 < tokens.size() && std::string_view(tokens[i + 1].message->name) == "menu",
-                    "the menu follows the balance line");
+                "the menu follows the balance line");
         }
         if (name == "farewell") {
             require(i + 1 == tokens.size(), "the farewell is the last text");
@@ -213,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!tokens.empty() && std::string_view(tokens.back().message->name) == "farewell", "the run ends in farewell");
     if (inputEnded) {
         require(tokens.size() >= 2 && tokens[tokens.size() - 2].message->prompt,
-                "nothing but the farewell follows the read that met the end");
+            "nothing but the farewell follows the read that met the end");
         require(pauses.empty() || pauses.back() != 2000, "no farewell pause once the input has ended");
     } else {
         require(!pauses.empty() && pauses.back() == 2000, "a normal end pauses before it returns");
