@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -23,13 +24,13 @@ bool isDigit(int byte) {
 }  // namespace
 
 Console::Console(int inputFd, int outputFd, Sleep sleep, TextEncoding encoding)
-    : Console(inputFd, outputFd, std::move(sleep), encoding, false) {}
+    : Console(inputFd, outputFd, std::move(sleep), std::move(encoding), false) {}
 
 Console::Console(int inputFd, int outputFd, Sleep sleep, TextEncoding encoding, bool standardStreams)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       sleep_(std::move(sleep)),
-      encoding_(encoding),
+      encoding_(std::move(encoding)),
       outputIsTerminal_(console_system::isTerminal(outputFd)),
       standardStreams_(standardStreams),
       input_(BufferSize),
@@ -46,8 +47,14 @@ Console Console::forStandardStreams(std::optional<TextEncoding> encoding) {
     console_system::prepareStandardStreams();
     if (!encoding || console_system::takesOnlyUtf8(1)) {
         encoding = console_system::terminalEncoding(1);
+        // A locale whose character set cannot hold the texts (C, POSIX,
+        // Latin-1) tells nothing of the terminal behind it, and nearly every
+        // terminal today decodes UTF-8.
+        if (!Text::allHeldBy(*encoding)) {
+            encoding = TextEncoding::Utf8;
+        }
     }
-    return Console(0, 1, console_system::sleepMilliseconds, *encoding, true);
+    return Console(0, 1, console_system::sleepMilliseconds, *std::move(encoding), true);
 }
 
 void Console::write(const Text& text) {

@@ -57,27 +57,22 @@ bool isTerminal(int fd) {
     return ::isatty(fd) != 0;
 }
 
-// Only a terminal whose locale names a Shift_JIS character set shows code
-// page 932. Any other locale, C and POSIX included, cannot show Japanese in
-// its own character set, and nearly every terminal behind one decodes UTF-8.
+// A terminal shows the character set of its locale. The game checks that
+// the set holds its texts before it writes in it.
 TextEncoding terminalEncoding(int fd) {
     if (!isTerminal(fd)) {
         return TextEncoding::Cp932;
     }
     std::setlocale(LC_CTYPE, "");
-    // Systems spell the names with and without hyphens and underscores.
+    const std::string_view charset = nl_langinfo(CODESET);
+    // Systems spell UTF-8 with and without the hyphen, in either case.
     std::string letters;
-    for (char c : std::string_view(nl_langinfo(CODESET))) {
+    for (char c : charset) {
         if (c != '-' && c != '_') {
             letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
     }
-    for (const char* shiftJis : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J"}) {
-        if (letters == shiftJis) {
-            return TextEncoding::Cp932;
-        }
-    }
-    return TextEncoding::Utf8;
+    return letters == "UTF8" ? TextEncoding::Utf8 : TextEncoding::named(charset);
 }
 
 bool takesOnlyUtf8(int) {
@@ -99,21 +94,24 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
     }
 }
 
-std::optional<std::string> toCp932(std::string_view utf8) {
-    iconv_t converter = iconv_open("CP932", "UTF-8");
+std::optional<std::string> convert(std::string_view text, const std::string& from, const std::string& to) {
+    iconv_t converter = iconv_open(to.c_str(), from.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }
-    // Every character of CP932 takes at most as many bytes as in UTF-8.
-    std::string input(utf8);
-    std::string result(utf8.size(), '\0');
+    // No character set that a locale may name takes more than four bytes
+    // for a character; some take one where the input takes one.
+    std::string input(text);
+    std::string result(4 * input.size() + 16, '\0');
     char* in = input.data();
     std::size_t inLeft = input.size();
     char* out = result.data();
     std::size_t outLeft = result.size();
-    const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    // The second call ends a stateful output in its initial state.
+    const bool converted =
+        iconv(converter, &in, &inLeft, &out, &outLeft) == 0 && iconv(converter, nullptr, nullptr, &out, &outLeft) == 0;
     iconv_close(converter);
-    if (converted != 0) {
+    if (!converted) {
         return std::nullopt;
     }
     result.resize(result.size() - outLeft);

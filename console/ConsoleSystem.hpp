@@ -41,8 +41,9 @@ long writeSome(int fd, const char* bytes, std::size_t size);
 
 void sleepMilliseconds(std::uint32_t milliseconds);
 
-// The system's own converter from UTF-8 to code page 932, or nothing when a
-// character has no code there or the system has no such converter.
-std::optional<std::string> toCp932(std::string_view utf8);
+// The system's own converter between two character sets, named as iconv
+// names them; nothing when a character has no code in the second set or the
+// system cannot convert between the two.
+std::optional<std::string> convert(std::string_view text, const std::string& from, const std::string& to);
 
 }  // namespace console_system

@@ -58,8 +58,8 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
     emscripten_sleep(milliseconds);
 }
 
-// The page shows Unicode only, so no text is ever asked for in code page 932.
-std::optional<std::string> toCp932(std::string_view) {
+// The page shows Unicode only, so no text is ever asked for in another set.
+std::optional<std::string> convert(std::string_view, const std::string&, const std::string&) {
     return std::nullopt;
 }
 

@@ -216,18 +216,23 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
     Sleep(milliseconds);
 }
 
-std::optional<std::string> toCp932(std::string_view utf8) {
-    if (utf8.empty()) {
+// Only the texts' own UTF-8 to code page 932 is ever asked for here: the
+// console itself takes UTF-16, and files and pipes code page 932.
+std::optional<std::string> convert(std::string_view text, const std::string& from, const std::string& to) {
+    if (from != "UTF-8" || to != "CP932") {
+        return std::nullopt;
+    }
+    if (text.empty()) {
         return std::string();
     }
     // Neither UTF-16 nor CP932 takes more units than UTF-8 for a character.
-    const int size = static_cast<int>(utf8.size());
-    std::wstring wide(utf8.size(), L'\0');
-    const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
     if (wideSize <= 0) {
         return std::nullopt;
     }
-    std::string result(utf8.size(), '\0');
+    std::string result(text.size(), '\0');
     BOOL lossy = FALSE;
     const int resultSize =
         WideCharToMultiByte(JapaneseCodePage, 0, wide.data(), wideSize, result.data(), size, nullptr, &lossy);

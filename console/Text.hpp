@@ -3,21 +3,68 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-enum class TextEncoding { Cp932, Utf8 };
+// The character set the texts go out in: UTF-8, in which they are written,
+// code page 932, or another that the system's converter knows by name (a
+// terminal's, as its locale names it).
+class TextEncoding {
+public:
+    static const TextEncoding Cp932;
+    static const TextEncoding Utf8;
+
+    static TextEncoding named(std::string_view charset) {
+        return TextEncoding(std::string(charset));
+    }
+
+    const std::string& charset() const {
+        return charset_;
+    }
+
+    friend bool operator==(const TextEncoding&, const TextEncoding&) = default;
+
+private:
+    explicit TextEncoding(std::string charset) : charset_(std::move(charset)) {}
+
+    std::string charset_;
+};
+
+inline const TextEncoding TextEncoding::Cp932{"CP932"};
+inline const TextEncoding TextEncoding::Utf8{"UTF-8"};
 
 // A message of the game. It is written in the source as UTF-8 and kept with
-// CR LF line ends; its code page 932 form is made the first time it is asked
-// for, so a run that writes only UTF-8 never converts a text.
+// CR LF line ends; its form in another character set is made the first time
+// it is asked for, so a run that writes only UTF-8 never converts a text.
+// Every text alive is known, so that a character set can be checked against
+// all of the game's texts before the first is written.
 class Text {
 public:
     explicit Text(std::string_view utf8);
+    ~Text();
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
 
-    std::string_view bytes(TextEncoding encoding) const;
+    std::string_view bytes(const TextEncoding& encoding) const;
+
+    // True when every text alive has a form in the encoding, and the ASCII
+    // that numbers and line ends are written in keeps its bytes there.
+    static bool allHeldBy(const TextEncoding& encoding);
 
 private:
+    // The text in a character set other than UTF-8, or nothing when the set
+    // lacks one of its characters.
+    const std::optional<std::string>& formIn(const TextEncoding& encoding) const;
+
     std::string utf8_;
     mutable std::optional<std::string> cp932_;
+    // The form in the one other character set asked for: a terminal's.
+    mutable std::string otherCharset_;
+    mutable std::optional<std::string> other_;
+
+    // The texts alive, linked in the order they were made.
+    static inline Text* first_ = nullptr;
+    Text* previous_ = nullptr;
+    Text* next_ = nullptr;
 };
 
 inline const Text LineFeed{"\n"};

@@ -118,8 +118,10 @@ std::string usageText() {
            "  -s, --seed=N        draw from seed N (-2147483648 to 4294967295) instead of\n"
            "                      the clock: the same seed and input replay a game\n"
            "      --encoding=E    write the text in cp932 or utf-8 whatever the output\n"
-           "                      is; auto (the default) writes code page 932 to files,\n"
-           "                      pipes and Shift_JIS terminals, UTF-8 to other terminals\n"
+           "                      is; auto (the default) writes code page 932 to files\n"
+           "                      and pipes, to a terminal its locale's character set\n"
+           "                      if that holds Japanese (UTF-8, Shift_JIS, EUC-JP,\n"
+           "                      GB18030...), else UTF-8\n"
            "      --help          show this help and exit\n"
            "      --version       show the version and exit\n";
 }

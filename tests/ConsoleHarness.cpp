@@ -1,6 +1,7 @@
 #include "ConsoleHarness.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -87,7 +88,7 @@ ConsoleHarness::ConsoleHarness(std::string_view input, TextEncoding encoding)
     std::rewind(inputFile_);
     console_.emplace(
         fileno(inputFile_), fileno(outputFile_), [this](std::uint32_t milliseconds) { pauses.push_back(milliseconds); },
-        encoding);
+        std::move(encoding));
 }
 
 ConsoleHarness::~ConsoleHarness() {

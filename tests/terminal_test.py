@@ -22,7 +22,9 @@ LOCALES = tempfile.mkdtemp(prefix="coingame-locales-")
 
 
 def setUpModule():
-    for name, charmap, source in (("ja_JP.SJIS", "SHIFT_JIS", "ja_JP"), ("en_US.ISO-8859-1", "ISO-8859-1", "en_US")):
+    for name, charmap, source in (("ja_JP.SJIS", "SHIFT_JIS", "ja_JP"), ("ja_JP.eucJP", "EUC-JP", "ja_JP"),
+                                  ("ja_JP.UTF-8", "UTF-8", "ja_JP"), ("zh_CN.GB18030", "GB18030", "zh_CN"),
+                                  ("en_US.ISO-8859-1", "ISO-8859-1", "en_US")):
         subprocess.run(["localedef", "--no-warnings=ascii", "-f", charmap, "-i", source,
                         os.path.join(LOCALES, name)], check=True)
 
@@ -34,6 +36,9 @@ def tearDownModule():
 NO_LOCALE = {}
 C_UTF8 = {"LANG": "C.UTF-8"}
 SHIFT_JIS = {"LOCPATH": LOCALES, "LANG": "ja_JP.SJIS"}
+EUC_JP = {"LOCPATH": LOCALES, "LANG": "ja_JP.eucJP"}
+JAPANESE_UTF8 = {"LOCPATH": LOCALES, "LANG": "ja_JP.UTF-8"}
+GB18030 = {"LOCPATH": LOCALES, "LANG": "zh_CN.GB18030"}
 LATIN1 = {"LOCPATH": LOCALES, "LANG": "en_US.ISO-8859-1"}
 
 
@@ -102,6 +107,12 @@ def utf8(text):
     return text.replace("\n", "\r\n").encode("utf-8")
 
 
+def code_for_code(charset):
+    """The texts in another character set, code for code from their code
+    page 932 bytes as Shift_JIS reads them (～ is the wave dash there)."""
+    return lambda text: cp932(text).decode("shift_jis").encode(charset)
+
+
 class TerminalTest(unittest.TestCase):
     def setUp(self):
         self.terminal = None
@@ -128,14 +139,24 @@ class TerminalTest(unittest.TestCase):
         self.terminal.wait_for(encode("\n終了します。\n\n"))
         self.assertEqual(wait_for_end(self.terminal.game, "its input ended"), 0)
 
-    def test_only_a_shift_jis_locale_gets_code_page_932_on_a_terminal(self):
+    def test_each_terminal_gets_its_locales_character_set_when_it_holds_the_texts(self):
         # A locale that cannot show Japanese at all says nothing of the
-        # terminal, and nearly every terminal behind one decodes UTF-8.
+        # terminal, and nearly every terminal behind one decodes UTF-8. A
+        # full-width digit typed in the terminal's set is no number.
         for name, locale, encode in (("no locale at all", NO_LOCALE, utf8), ("LANG=C", {"LANG": "C"}, utf8),
                                      ("LC_ALL=POSIX", {"LC_ALL": "POSIX"}, utf8), ("Latin-1", LATIN1, utf8),
-                                     ("C.UTF-8", C_UTF8, utf8), ("ja_JP.SJIS", SHIFT_JIS, cp932)):
+                                     ("C.UTF-8", C_UTF8, utf8), ("ja_JP.UTF-8", JAPANESE_UTF8, utf8),
+                                     ("ja_JP.SJIS", SHIFT_JIS, cp932), ("ja_JP.eucJP", EUC_JP, code_for_code("euc_jp")),
+                                     ("zh_CN.GB18030", GB18030, code_for_code("gb18030"))):
             with self.subTest(name):
-                self.start(locale, encode)
+                terminal = self.start(locale, encode, arguments=["--seed=1"])
+                terminal.type(b"1")
+                shown, _ = terminal.wait_for(encode("かけ金を設定してください（１～５） "))
+                self.assertEqual(shown, encode("\nかけ金を設定してください（１～５） "))
+                terminal.type(encode("２"))
+                terminal.type(b"2")
+                shown, _ = terminal.wait_for(encode("Ａ ＝ "))
+                self.assertEqual(shown, encode("\nＡはＢより大きいか小さいか？\nＡ ＝ "))
                 self.end(encode)
 
     def test_the_output_decides_when_only_one_stream_is_a_terminal(self):

@@ -50,8 +50,68 @@ TEST(Text, Utf8FormKeepsTheCharactersWithCrLf) {
 // A character that code page 932 lacks refuses the whole text rather than
 // cutting it short where the character stands.
 TEST(Cp932Converter, RefusesATextWithACharacterItLacks) {
-    EXPECT_EQ(console_system::toCp932("１€５"), std::nullopt);
-    EXPECT_EQ(console_system::toCp932("１５"), std::optional<std::string>("\x82\x50\x82\x54"));
+    EXPECT_EQ(console_system::convert("１€５", "UTF-8", "CP932"), std::nullopt);
+    EXPECT_EQ(console_system::convert("１５", "UTF-8", "CP932"), std::optional<std::string>("\x82\x50\x82\x54"));
+}
+
+struct CharsetCase {
+    const char* name;
+    const char* charset;
+    const char* bytes;  // of "（１～５）\n"
+};
+
+class OtherCharset : public testing::TestWithParam<CharsetCase> {
+protected:
+    void SetUp() override {
+        if (!console_system::convert("a", "UTF-8", GetParam().charset)) {
+            GTEST_SKIP() << "this system has no converter to " << GetParam().charset;
+        }
+    }
+};
+
+// Japanese character sets take the texts code for code, as Shift_JIS reads
+// code page 932: ～ is the wave dash there.
+TEST_P(OtherCharset, HoldsTheTextsCodeForCode) {
+    const TextEncoding encoding = TextEncoding::named(GetParam().charset);
+    EXPECT_EQ(Text("（１～５）\n").bytes(encoding), GetParam().bytes);
+    EXPECT_TRUE(Text::allHeldBy(encoding));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, OtherCharset,
+    testing::Values(CharsetCase{"ShiftJisIsCodePage932", "SHIFT_JIS", "\x81\x69\x82\x50\x81\x60\x82\x54\x81\x6A\r\n"},
+        CharsetCase{"EucJp", "EUC-JP", "\xA1\xCA\xA3\xB1\xA1\xC1\xA3\xB5\xA1\xCB\r\n"},
+        CharsetCase{"Gb18030", "GB18030", "\xA3\xA8\xA3\xB1\x81\x39\xA4\x31\xA3\xB5\xA3\xA9\r\n"}),
+    [](const testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
+
+TEST(OtherCharsetText, IsKeptForTheLastSetAskedFor) {
+    const Text text("１\n");
+    EXPECT_EQ(text.bytes(TextEncoding::named("EUC-JP")), "\xA3\xB1\r\n");
+    EXPECT_EQ(text.bytes(TextEncoding::named("UTF-8")), "\xEF\xBC\x91\r\n");
+    EXPECT_EQ(text.bytes(TextEncoding::Cp932), "\x82\x50\r\n");
+    EXPECT_EQ(text.bytes(TextEncoding::named("EUC-JP")), "\xA3\xB1\r\n");
+}
+
+// Latin-1 has no kana; UTF-16 writes even ASCII in two bytes; a name no
+// converter knows holds nothing.
+TEST(OtherCharsetText, ASetThatCannotHoldTheTextsIsRefused) {
+    for (const char* charset : {"ISO-8859-1", "ANSI_X3.4-1968", "UTF-16LE", "NO-SUCH-CHARSET"}) {
+        EXPECT_FALSE(Text::allHeldBy(TextEncoding::named(charset))) << charset;
+    }
+    EXPECT_TRUE(Text::allHeldBy(TextEncoding::Utf8));
+    EXPECT_TRUE(Text::allHeldBy(TextEncoding::Cp932));
+}
+
+TEST(OtherCharsetText, OneTextThatASetLacksRefusesTheSet) {
+    if (!console_system::convert("a", "UTF-8", "EUC-JP")) {
+        GTEST_SKIP() << "this system has no converter to EUC-JP";
+    }
+    const TextEncoding eucJp = TextEncoding::named("EUC-JP");
+    ASSERT_TRUE(Text::allHeldBy(eucJp));
+    {
+        const Text euro("€\n");
+        EXPECT_FALSE(Text::allHeldBy(eucJp));
+    }
+    EXPECT_TRUE(Text::allHeldBy(eucJp));
 }
 
 }  // namespace
