@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t BufferSize = 64 * 1024;
+constexpr std::size_t BufferSize = std::size_t{64} * 1024;
 constexpr char CarriageReturn = '\r';
 // A Ctrl+Z in the input ends it, as on the Windows console.
 constexpr char EndOfFileMark = 0x1A;

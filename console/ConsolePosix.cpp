@@ -96,6 +96,7 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
 
 std::optional<std::string> convert(std::string_view text, const std::string& from, const std::string& to) {
     iconv_t converter = iconv_open(to.c_str(), from.c_str());
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure is (iconv_t)-1.
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }

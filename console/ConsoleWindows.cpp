@@ -21,6 +21,7 @@ constexpr UINT JapaneseCodePage = 932;
 
 // The console behind fd, or nothing when fd is a file, a pipe or closed.
 HANDLE consoleOf(int fd) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives the handle as an integer.
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
@@ -86,6 +87,7 @@ bool faceShowsJapanese(const wchar_t* face) {
 }
 
 int CALLBACK addJapaneseFixedFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM faces) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the list comes through the callback's LPARAM.
     auto& list = *reinterpret_cast<std::vector<std::wstring>*>(faces);
     // A face named with @ is the same font set vertically.
     if ((font->lfPitchAndFamily & 0x3) == FIXED_PITCH && font->lfFaceName[0] != L'@' &&

@@ -42,7 +42,7 @@ std::optional<std::optional<TextEncoding>> parseEncoding(std::string_view text) 
     return std::nullopt;
 }
 
-CommandLine refuse(std::string problem) {
+CommandLine refuse(const std::string& problem) {
     CommandLine refused;
     refused.action = CommandLine::Action::Refuse;
     refused.problem = "coingame: " + problem + " (see coingame --help)";

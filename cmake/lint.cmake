@@ -1,0 +1,31 @@
+# With COINGAME_LINT on, clang-tidy reads each of the game's own sources as
+# it is compiled, with the checks that .clang-tidy names; a finding fails the
+# build. Off by default: a distribution's build need not have clang-tidy.
+option(COINGAME_LINT "Run clang-tidy over the game's sources as they are compiled" OFF)
+if(NOT COINGAME_LINT)
+    return()
+endif()
+
+find_program(CLANG_TIDY_PROGRAM clang-tidy REQUIRED)
+set(lint_command ${CLANG_TIDY_PROGRAM} --quiet)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # clang reads the code for the cross compiler's target, with the C++
+    # library and system headers that compiler uses; GCC's own intrinsic
+    # headers are GCC's, and clang brings its own.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+        OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -xc++ -E -v -
+        INPUT_FILE /dev/null OUTPUT_QUIET ERROR_VARIABLE search COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE ".*#include <...> search starts here:\n(.*)\nEnd of search list.*" "\\1" search "${search}")
+    string(REPLACE "\n" ";" search "${search}")
+    list(APPEND lint_command --extra-arg=--target=${target} --extra-arg=-nostdinc++)
+    # clang-tidy reads the include folders only from the command line itself.
+    set(CMAKE_CXX_USE_RESPONSE_FILE_FOR_INCLUDES OFF)
+    foreach(folder IN LISTS search)
+        string(STRIP "${folder}" folder)
+        if(NOT folder MATCHES "/gcc/[^/]+/[^/]+/include(-fixed)?$")
+            list(APPEND lint_command --extra-arg=-isystem${folder})
+        endif()
+    endforeach()
+endif()
+set_target_properties(coingame_core coingame PROPERTIES CXX_CLANG_TIDY "${lint_command}")
