@@ -53,7 +53,7 @@ Text::~Text() {
 }
 
 std::string_view Text::bytes(const TextEncoding& encoding) const {
-    if (encoding == TextEncoding::Utf8) {
+    if (encoding.kind() == TextEncoding::Kind::Utf8) {
         return utf8_;
     }
     const std::optional<std::string>& form = formIn(encoding);
@@ -69,7 +69,7 @@ std::string_view Text::bytes(const TextEncoding& encoding) const {
 
 bool Text::allHeldBy(const TextEncoding& encoding) {
     // The texts are written in these two.
-    if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Cp932) {
+    if (encoding.kind() != TextEncoding::Kind::Other) {
         return true;
     }
     if (console_system::convert(std::string(AsciiAroundTexts), "UTF-8", encoding.charset()) != AsciiAroundTexts) {
@@ -84,7 +84,7 @@ bool Text::allHeldBy(const TextEncoding& encoding) {
 }
 
 const std::optional<std::string>& Text::formIn(const TextEncoding& encoding) const {
-    if (encoding == TextEncoding::Cp932) {
+    if (encoding.kind() == TextEncoding::Kind::Cp932) {
         if (!cp932_) {
             cp932_ = console_system::convert(utf8_, "UTF-8", "CP932");
         }

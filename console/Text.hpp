@@ -10,11 +10,18 @@
 // terminal's, as its locale names it).
 class TextEncoding {
 public:
+    // The two sets of the game's own are told apart without comparing names.
+    enum class Kind { Cp932, Utf8, Other };
+
     static const TextEncoding Cp932;
     static const TextEncoding Utf8;
 
     static TextEncoding named(std::string_view charset) {
-        return TextEncoding(std::string(charset));
+        return TextEncoding(Kind::Other, std::string(charset));
+    }
+
+    Kind kind() const {
+        return kind_;
     }
 
     const std::string& charset() const {
@@ -24,13 +31,14 @@ public:
     friend bool operator==(const TextEncoding&, const TextEncoding&) = default;
 
 private:
-    explicit TextEncoding(std::string charset) : charset_(std::move(charset)) {}
+    TextEncoding(Kind kind, std::string charset) : kind_(kind), charset_(std::move(charset)) {}
 
+    Kind kind_;
     std::string charset_;
 };
 
-inline const TextEncoding TextEncoding::Cp932{"CP932"};
-inline const TextEncoding TextEncoding::Utf8{"UTF-8"};
+inline const TextEncoding TextEncoding::Cp932{TextEncoding::Kind::Cp932, "CP932"};
+inline const TextEncoding TextEncoding::Utf8{TextEncoding::Kind::Utf8, "UTF-8"};
 
 // A message of the game. It is written in the source as UTF-8 and kept with
 // CR LF line ends; its form in another character set is made the first time
