@@ -8,7 +8,25 @@ endif()
 
 find_program(CLANG_TIDY_PROGRAM clang-tidy REQUIRED)
 set(lint_command ${CLANG_TIDY_PROGRAM} --quiet)
-if(CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# clang-tidy reads the include folders only from the command line itself.
+set(CMAKE_CXX_USE_RESPONSE_FILE_FOR_INCLUDES OFF)
+if(EMSCRIPTEN)
+    # em++ names the target, the system root and the definitions it passes to
+    # clang; the options for LLVM's code generator mean nothing to clang-tidy.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} --cflags
+        OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    set(skip_next OFF)
+    foreach(flag IN LISTS flags)
+        if(skip_next)
+            set(skip_next OFF)
+        elseif(flag STREQUAL "-mllvm")
+            set(skip_next ON)
+        else()
+            list(APPEND lint_command --extra-arg=${flag})
+        endif()
+    endforeach()
+elseif(CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # clang reads the code for the cross compiler's target, with the C++
     # library and system headers that compiler uses; GCC's own intrinsic
     # headers are GCC's, and clang brings its own.
@@ -19,8 +37,6 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(REGEX REPLACE ".*#include <...> search starts here:\n(.*)\nEnd of search list.*" "\\1" search "${search}")
     string(REPLACE "\n" ";" search "${search}")
     list(APPEND lint_command --extra-arg=--target=${target} --extra-arg=-nostdinc++)
-    # clang-tidy reads the include folders only from the command line itself.
-    set(CMAKE_CXX_USE_RESPONSE_FILE_FOR_INCLUDES OFF)
     foreach(folder IN LISTS search)
         string(STRIP "${folder}" folder)
         if(NOT folder MATCHES "/gcc/[^/]+/[^/]+/include(-fixed)?$")
