@@ -11,13 +11,15 @@
 //   click(key)             clicks the on-screen key with that data-key
 //   close({allow})         fails on any error or policy violation (but those
 //                          that the RegExp allow matches), and closes
+//   discard()              closes, after a failure
 
 import assert from "node:assert/strict";
 import {execFileSync, spawn} from "node:child_process";
-import {createReadStream, readFileSync} from "node:fs";
+import {createReadStream, mkdirSync, mkdtempSync, readFileSync, writeFileSync} from "node:fs";
 import http from "node:http";
 import {createRequire} from "node:module";
 import net from "node:net";
+import os from "node:os";
 import path from "node:path";
 import {isDeepStrictEqual} from "node:util";
 
@@ -200,7 +202,12 @@ class PuppeteerTab {
     async close({allow = null} = {}) {
         assert.deepEqual([...this.problems, ...this.site.violations.splice(0)].filter((problem) => !allow?.test(problem)), [],
             "errors or policy violations on the page");
-        await this.page.browserContext().close();
+        await this.discard();
+    }
+
+    // Closes without a look at what happened, after a failure.
+    discard() {
+        return this.page.browserContext().close();
     }
 }
 
@@ -327,7 +334,11 @@ class WebKitTab {
     async close({allow = null} = {}) {
         assert.deepEqual(this.site.violations.splice(0).filter((problem) => !allow?.test(problem)), [],
             "policy violations on the page");
-        await this.command("DELETE", "");
+        await this.discard();
+    }
+
+    discard() {
+        return this.command("DELETE", "");
     }
 }
 
@@ -361,8 +372,16 @@ export const Engines = {
         open: (browser, options) => PuppeteerTab.open(browser, options),
     },
     webkit: {
-        launch: ({env = process.env, classicScrollbars = false} = {}) =>
-            WebKitBrowser.launch({env: classicScrollbars ? {...env, GTK_OVERLAY_SCROLLING: "0"} : env}),
+        // GTK's own setting, which WebKitGTK follows.
+        launch: ({env = process.env, classicScrollbars = false} = {}) => {
+            if (!classicScrollbars) {
+                return WebKitBrowser.launch({env});
+            }
+            const config = mkdtempSync(path.join(os.tmpdir(), "coingame-gtk-"));
+            mkdirSync(path.join(config, "gtk-3.0"));
+            writeFileSync(path.join(config, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-overlay-scrolling=false\n");
+            return WebKitBrowser.launch({env: {...env, XDG_CONFIG_HOME: config}});
+        },
         open: (browser, options) => WebKitTab.open(browser, options),
     },
 };

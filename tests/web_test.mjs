@@ -6,9 +6,12 @@
 // In each engine, the table of sessions below: the tour, the worked
 // examples, a refusal with its bell and pause, lines typed ahead, game over
 // and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
-// paste; and the page's layout on phones held upright and sideways (in
-// Chromium on five phones, with touch; in the others on one each way). A
-// failure names its engine.
+// paste, the game's code sent as application/octet-stream, and the game that
+// cannot be loaded; and the page's layout in the table of windows further
+// down: phones upright and sideways, short windows, classic scrollbars with
+// the machine's fonts and a phone's (in Chromium every case, with touch
+// where a phone has it, and the phone's own keyboard up; in the others those
+// that need no touch). A failure names its engine.
 //
 // In Chromium alone, what only its driver can do: the menu's columns and the
 // screenshots, phones (puppeteer's KnownDevices, tapped), a screen reader's
@@ -18,8 +21,11 @@
 // practices and SEO with the audits that are facts about the files.
 // Speed is measured by bench/web_bench.mjs, not here.
 //
+// Run one test with node's --test-name-pattern=TEXT ahead of the file's name.
+//
 //   xvfb-run -a node tests/web_test.mjs --site build-web/web/site --zip build-web/coingame-1.0.0-web.zip
 //                                       [--screenshot FILE] [--phone-screenshot FILE] [--sideways-screenshot FILE]
+//                                       [--keyboard-screenshot FILE] [--keyboard-sideways-screenshot FILE]
 //                                       [--engines chromium,firefox]
 
 import assert from "node:assert/strict";
@@ -36,7 +42,8 @@ import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, pas
 const {values: options} = parseArgs({
     options: {
         site: {type: "string"}, zip: {type: "string"}, screenshot: {type: "string"},
-        "phone-screenshot": {type: "string"}, "sideways-screenshot": {type: "string"}, engines: {type: "string", default: Object.keys(Engines).join(",")},
+        "phone-screenshot": {type: "string"}, "sideways-screenshot": {type: "string"},
+        "keyboard-screenshot": {type: "string"}, "keyboard-sideways-screenshot": {type: "string"}, engines: {type: "string", default: Object.keys(Engines).join(",")},
     },
     // node --test options such as --test-name-pattern pass through.
     strict: false,
@@ -606,53 +613,63 @@ for (const engine of options.engines.split(",")) {
                  `line, the field and Enter in view, nothing scrolls the page, nothing over anything`, async () => {
                 const browser = await browserFor({fonts, classicScrollbars});
                 const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch: withTouch}});
-                const made = await conditions(tab);
-                assert.equal(made.window, `${width} × ${height}`, "the window");
-                assert.equal(made.fonts, fonts, "the fonts");
-                assert.ok(classicScrollbars ? made.scrollbar > 0 : true, `a scrollbar ${made.scrollbar} px wide`);
-                const expected = (keyRows, help, enter = true) => ({
-                    wrapped: [], inView: {latest: true, field: true, enter}, scrolls: {sideways: false, down: false},
-                    keyRows, overlapping: [], covered: [], help, brokenTokens: [],
-                });
-                const check = async (what, box, shownKeys, shownHelp, enter) => {
-                    const {textSize, columnsApart, smallestKey, helpRows, ...shown} = await layout(tab, box);
-                    assert.deepEqual(shown, expected(shownKeys, shownHelp, enter), what);
-                    assert.ok(textSize >= smallestText, `${what}: text of ${textSize} px`);
-                    assert.ok(columnsApart <= 1, `${what}: the menu's columns ${columnsApart} px apart`);
-                    assert.ok(shownKeys.length === 0 || smallestKey >= 44, `${what}: a key ${smallestKey} px tall`);
-                    assert.ok(helpRows <= 2, `${what}: help on ${helpRows} rows`);
-                };
-                const rideQuestion = 10;
-                if (keyboard) {
-                    await play(tab, sessions.tour.slice(0, 1));
-                    await tab.page.tap("#line");
-                    const box = await phoneKeyboard(tab, layoutCase, true);
-                    const {window, view} = await conditions(tab);
-                    assert.deepEqual({window, view}, keyboard.shrinks === "window" ?
-                        {window: `${width} × ${height - keyboard.height}`, view: `${width} × ${height - keyboard.height}`} :
-                        {window: `${width} × ${height}`, view: `${width} × ${height - keyboard.height}`}, "the keyboard up");
-                    await check("the keyboard up at the menu", box, [], [], "set aside");
-                    // Typed on the phone's keyboard, ended with its Enter.
-                    for (let count = 1; count < rideQuestion; count++) {
-                        await play(tab, sessions.tour.slice(0, count + 1), count);
-                        await check(`the keyboard up, after ${count} answers`, box, [], [], "set aside");
-                    }
-                    await phoneKeyboard(tab, layoutCase, false);
-                    await check("the keyboard down again", null, keys, help);
-                } else {
-                    await tab.evaluate(() => document.getElementById("line").focus());
-                    // At the ride question's choices, and after the farewell, with the page's note.
-                    for (const [first, last] of [[0, rideQuestion], [rideQuestion, sessions.tour.length]]) {
-                        await play(tab, sessions.tour.slice(0, last), first);
-                        if (last === sessions.tour.length) {
-                            await gameEnds(tab);
-                            await waitForScreen(tab, lines(transcript(sessions.tour) + NewGameNote));
+                try {
+                    const made = await conditions(tab);
+                    assert.equal(made.window, `${width} × ${height}`, "the window");
+                    assert.equal(made.fonts, fonts, "the fonts");
+                    assert.ok(classicScrollbars ? made.scrollbar > 0 : true, `a scrollbar ${made.scrollbar} px wide`);
+                    const expected = (keyRows, help, enter = true) => ({
+                        wrapped: [], inView: {latest: true, field: true, enter}, scrolls: {sideways: false, down: false},
+                        keyRows, overlapping: [], covered: [], help, brokenTokens: [],
+                    });
+                    const check = async (what, box, shownKeys, shownHelp, enter) => {
+                        const {textSize, columnsApart, smallestKey, helpRows, ...shown} = await layout(tab, box);
+                        assert.deepEqual(shown, expected(shownKeys, shownHelp, enter), what);
+                        assert.ok(textSize >= smallestText, `${what}: text of ${textSize} px`);
+                        assert.ok(columnsApart <= 1, `${what}: the menu's columns ${columnsApart} px apart`);
+                        assert.ok(shownKeys.length === 0 || smallestKey >= 44, `${what}: a key ${smallestKey} px tall`);
+                        assert.ok(helpRows <= 2, `${what}: help on ${helpRows} rows`);
+                    };
+                    const rideQuestion = 10;
+                    if (keyboard) {
+                        await play(tab, sessions.tour.slice(0, 1));
+                        await tab.page.tap("#line");
+                        const box = await phoneKeyboard(tab, layoutCase, true);
+                        const {window, view} = await conditions(tab);
+                        assert.deepEqual({window, view}, keyboard.shrinks === "window" ?
+                            {window: `${width} × ${height - keyboard.height}`, view: `${width} × ${height - keyboard.height}`} :
+                            {window: `${width} × ${height}`, view: `${width} × ${height - keyboard.height}`}, "the keyboard up");
+                        await check("the keyboard up at the menu", box, [], [], "set aside");
+                        // Typed on the phone's keyboard, ended with its Enter.
+                        for (let count = 1; count < rideQuestion; count++) {
+                            await play(tab, sessions.tour.slice(0, count + 1), count);
+                            await check(`the keyboard up, after ${count} answers`, box, [], [], "set aside");
                         }
-                        await check(`after ${last} steps`, null, keys, help);
+                        const screenshot = keyboard.shrinks === "window" &&
+                            options[{390: "keyboard-screenshot", 740: "keyboard-sideways-screenshot"}[width]];
+                        if (screenshot) {
+                            await tab.page.screenshot({path: screenshot});
+                        }
+                        await phoneKeyboard(tab, layoutCase, false);
+                        await check("the keyboard down again", null, keys, help);
+                    } else {
+                        await tab.evaluate(() => document.getElementById("line").focus());
+                        // At the ride question's choices, and after the farewell, with the page's note.
+                        for (const [first, last] of [[0, rideQuestion], [rideQuestion, sessions.tour.length]]) {
+                            await play(tab, sessions.tour.slice(0, last), first);
+                            if (last === sessions.tour.length) {
+                                await gameEnds(tab);
+                                await waitForScreen(tab, lines(transcript(sessions.tour) + NewGameNote));
+                            }
+                            await check(`after ${last} steps`, null, keys, help);
+                        }
                     }
-                }
-                if (engine === "chromium" && width === 667 && !keyboard && options["sideways-screenshot"]) {
-                    await tab.page.screenshot({path: options["sideways-screenshot"]});
+                    if (engine === "chromium" && width === 667 && !keyboard && options["sideways-screenshot"]) {
+                        await tab.page.screenshot({path: options["sideways-screenshot"]});
+                    }
+                } catch (error) {
+                    await tab.discard();
+                    throw error;
                 }
                 await tab.close();
             });
