@@ -199,7 +199,7 @@ const Sessions = {
         const octets = await serve(site, {types: {".wasm": "application/octet-stream"}});
         const tab = await open({site: octets});
         await play(tab, sessions.quit);
-        await tab.close({allow: /MIME|mime|Content-Type|content type/});
+        await tab.close();
         stop(octets.server);
     },
 
