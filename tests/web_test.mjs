@@ -96,12 +96,16 @@ function siteWithout(...names) {
 
 const [menu] = sessions.quit;
 const [, numberGuessRules] = sessions.number_guess_rules;
+const Farewell = "\n終了します。\n\n";
 
 test("the test server answers a file gone before it is sent with a 404, and goes on serving", async () => {
     const folder = siteWithout();
     try {
         const own = await serve(folder, {delays: {"scripts.js": 300}});
+        const asked = new Promise((asked) => own.server.once("request", asked));
         const late = fetch(`${own.address}/scripts.js`);
+        // Gone once the server has the request, before it answers.
+        await asked;
         rmSync(path.join(folder, "scripts.js"));
         assert.equal((await late).status, 404);
         assert.equal((await fetch(`${own.address}/scripts.js`)).status, 404);
@@ -111,7 +115,6 @@ test("the test server answers a file gone before it is sent with a 404, and goes
         rmSync(folder, {recursive: true});
     }
 });
-const Farewell = "\n終了します。\n\n";
 
 // The sessions every engine plays. Each opens the tabs it needs.
 const Sessions = {
