@@ -9,14 +9,17 @@
 //   press(key)             presses "Enter" or "Backspace"
 //   ctrl(letter)           presses Ctrl and a letter
 //   click(key)             clicks the on-screen key with that data-key
-//   close()                fails on any error or policy violation, and closes
+//   close({allow})         fails on any error or policy violation (but those
+//                          that the RegExp allow matches), and closes
+//   discard()              closes, after a failure
 
 import assert from "node:assert/strict";
 import {execFileSync, spawn} from "node:child_process";
-import {createReadStream, existsSync, readFileSync} from "node:fs";
+import {createReadStream, mkdirSync, mkdtempSync, readFileSync, writeFileSync} from "node:fs";
 import http from "node:http";
 import {createRequire} from "node:module";
 import net from "node:net";
+import os from "node:os";
 import path from "node:path";
 import {isDeepStrictEqual} from "node:util";
 
@@ -40,8 +43,12 @@ const ContentTypes = {
 // asks for a report of each violation, so that an engine whose driver shows
 // no console still tells of them.
 // A file named in delays is sent that many milliseconds late, as a slow
-// network may deliver any one of the page's files last.
-export async function serve(root, {below = "", headers = {}, delays = {}} = {}) {
+// network may deliver any one of the page's files last; types overrides the
+// media type of a file ending ({".wasm": "application/octet-stream"}), as a
+// host that does not know it sends; a file named in cut has its connection
+// dropped, as when the network goes away mid-visit. A file that is not there,
+// or is gone by the time it is sent, is a 404.
+export async function serve(root, {below = "", headers = {}, delays = {}, types = {}, cut = []} = {}) {
     const policy = readFileSync(path.join(root, "index.html"), "utf8")
         .match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)[1];
     const violations = [];
@@ -56,18 +63,43 @@ export async function serve(root, {below = "", headers = {}, delays = {}} = {}) 
             });
             return;
         }
+        // The page in a frame of an exact size, for a browser whose window
+        // cannot be made as small as a phone's.
+        const frame = pathname.match(/^(.*)\/frame-(\d+)x(\d+)$/);
+        if (frame && frame[1] === below) {
+            const [, , width, height] = frame;
+            response.writeHead(200, {"Content-Type": "text/html"});
+            response.end(`<!DOCTYPE html>\n<title>frame</title><iframe src="./${new URL(request.url, "http://page").search}" ` +
+                `width="${width}" height="${height}" frameborder="0"></iframe>`);
+            return;
+        }
         const file = path.join(root, pathname.slice(below.length).replace(/\/$/, "/index.html"));
-        if (!pathname.startsWith(below + "/") || !file.startsWith(root) || !existsSync(file)) {
+        if (!pathname.startsWith(below + "/") || !file.startsWith(root + path.sep)) {
             response.writeHead(404).end();
             return;
         }
+        if (cut.includes(path.basename(file))) {
+            request.socket.destroy();
+            return;
+        }
         setTimeout(() => {
-            response.writeHead(200, {
-                "Content-Type": ContentTypes[path.extname(file)] ?? "application/octet-stream",
-                "Content-Security-Policy": `${policy}; report-uri /csp-report`,
-                ...headers,
+            const extension = path.extname(file);
+            const stream = createReadStream(file);
+            stream.on("error", () => {
+                if (response.headersSent) {
+                    response.destroy();
+                } else {
+                    response.writeHead(404).end();
+                }
             });
-            createReadStream(file).pipe(response);
+            stream.on("open", () => {
+                response.writeHead(200, {
+                    "Content-Type": types[extension] ?? ContentTypes[extension] ?? "application/octet-stream",
+                    "Content-Security-Policy": `${policy}; report-uri /csp-report`,
+                    ...headers,
+                });
+                stream.pipe(response);
+            });
         }, delays[path.basename(file)] ?? 0);
     });
     await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
@@ -92,10 +124,12 @@ export function stopAll() {
 // with touch (a phone, where the engine can emulate one).
 const DesktopWindow = {width: 960, height: 720};
 
-// Waits until the page's script has started, as seen from the driver: not
-// every engine's driver has puppeteer's own waiting.
+// Waits until the page's script has started, or the page has loaded
+// without it, as seen from the driver: not every engine's driver has
+// puppeteer's own waiting.
 async function untilStarted(tab) {
-    for (const deadline = Date.now() + 30000; !(await tab.evaluate(() => window.coingame !== undefined));) {
+    for (const deadline = Date.now() + 30000;
+        !(await tab.evaluate(() => window.coingame !== undefined || document.readyState === "complete"));) {
         assert.ok(Date.now() < deadline, "the page did not start");
         await new Promise((later) => setTimeout(later, 50));
     }
@@ -105,7 +139,7 @@ async function untilStarted(tab) {
 // BiDi), in a browser context of its own: no service worker or cache shared
 // with other tests. Its errors and policy violations are recorded.
 class PuppeteerTab {
-    static async open(browser, {site, query = "?seed=1", device = null, viewport = DesktopWindow}) {
+    static async open(browser, {site, query = "?seed=1", device = null, viewport = DesktopWindow, beforeLoad = null}) {
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
         if (device) {
@@ -125,6 +159,9 @@ class PuppeteerTab {
             document.addEventListener("securitypolicyviolation",
                 (event) => console.error(`Content-Security-Policy violation: ${event.violatedDirective} ${event.blockedURI}`));
         });
+        if (beforeLoad) {
+            await page.evaluateOnNewDocument(beforeLoad);
+        }
         await page.goto(`${site.address}/${query}`);
         await tab.started();
         return tab;
@@ -162,10 +199,15 @@ class PuppeteerTab {
         return this.page.click(`[data-key="${key}"]`);
     }
 
-    async close() {
-        assert.deepEqual([...this.problems, ...this.site.violations.splice(0)], [],
+    async close({allow = null} = {}) {
+        assert.deepEqual([...this.problems, ...this.site.violations.splice(0)].filter((problem) => !allow?.test(problem)), [],
             "errors or policy violations on the page");
-        await this.page.browserContext().close();
+        await this.discard();
+    }
+
+    // Closes without a look at what happened, after a failure.
+    discard() {
+        return this.page.browserContext().close();
     }
 }
 
@@ -176,14 +218,14 @@ class PuppeteerTab {
 const WebDriverKeys = {Enter: "\uE007", Backspace: "\uE003", Control: "\uE009"};
 
 class WebKitBrowser {
-    static async launch() {
+    static async launch({env = process.env} = {}) {
         const port = await new Promise((found) => {
             const probe = net.createServer().listen(0, "127.0.0.1", () => {
                 const {port} = probe.address();
                 probe.close(() => found(port));
             });
         });
-        const driver = spawn("WebKitWebDriver", [`--port=${port}`], {stdio: "ignore"});
+        const driver = spawn("WebKitWebDriver", [`--port=${port}`], {stdio: "ignore", env});
         const address = `http://127.0.0.1:${port}`;
         for (let tries = 0; ; tries++) {
             try {
@@ -220,14 +262,22 @@ class WebKitBrowser {
     }
 }
 
+// MiniBrowser's window is never narrower than about 450 pixels: a phone's
+// size is a frame of that size in a larger window.
 class WebKitTab {
     static async open(browser, {site, query = "?seed=1", viewport = DesktopWindow}) {
         const {sessionId} = await browser.command("POST", "/session", {capabilities: {alwaysMatch: {
             "webkitgtk:browserOptions": {args: ["--automation"]},
         }}});
         const tab = new WebKitTab(browser, `/session/${sessionId}`, site);
-        await tab.command("POST", "/window/rect", {width: viewport.width, height: viewport.height});
-        await tab.command("POST", "/url", {url: `${site.address}/${query}`});
+        if (viewport === DesktopWindow) {
+            await tab.command("POST", "/window/rect", {width: viewport.width, height: viewport.height});
+            await tab.command("POST", "/url", {url: `${site.address}/${query}`});
+        } else {
+            await tab.command("POST", "/window/rect", {width: Math.max(viewport.width + 100, 600), height: viewport.height + 200});
+            await tab.command("POST", "/url", {url: `${site.address}/frame-${viewport.width}x${viewport.height}${query}`});
+            await tab.command("POST", "/frame", {id: 0});
+        }
         await tab.started();
         return tab;
     }
@@ -281,16 +331,28 @@ class WebKitTab {
         await this.command("POST", `/element/${Object.values(element)[0]}/click`, {});
     }
 
-    async close() {
-        assert.deepEqual(this.site.violations.splice(0), [], "policy violations on the page");
-        await this.command("DELETE", "");
+    async close({allow = null} = {}) {
+        assert.deepEqual(this.site.violations.splice(0).filter((problem) => !allow?.test(problem)), [],
+            "policy violations on the page");
+        await this.discard();
+    }
+
+    discard() {
+        return this.command("DELETE", "");
     }
 }
 
 // The three engines, each from Debian's packages.
+// launch takes {env, classicScrollbars}: the browser's environment (its
+// fonts, say) and scrollbars that take room beside what they scroll, as on a
+// desktop, in place of the engine's default.
 export const Engines = {
     chromium: {
-        launch: () => puppeteer.launch({executablePath: "/usr/bin/chromium", headless: true, args: ChromiumFlags}),
+        launch: ({env = process.env, classicScrollbars = false} = {}) => puppeteer.launch({
+            executablePath: "/usr/bin/chromium", headless: true, args: ChromiumFlags, env,
+            // Puppeteer hides them.
+            ignoreDefaultArgs: classicScrollbars ? ["--hide-scrollbars"] : [],
+        }),
         open: (browser, options) => PuppeteerTab.open(browser, options),
     },
     firefox: {
@@ -303,11 +365,23 @@ export const Engines = {
             return Number(version.match(/ (\d+)\./)[1]) < 153 &&
                 `${version} is older than Debian 12's security updates (153 ESR); install them to play the page in Firefox`;
         },
-        launch: () => puppeteer.launch({browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true}),
+        launch: ({env = process.env, classicScrollbars = false} = {}) => puppeteer.launch({
+            browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true, env,
+            extraPrefsFirefox: classicScrollbars ? {"widget.gtk.overlay-scrollbars.enabled": false} : {},
+        }),
         open: (browser, options) => PuppeteerTab.open(browser, options),
     },
     webkit: {
-        launch: () => WebKitBrowser.launch(),
+        // GTK's own setting, which WebKitGTK follows.
+        launch: ({env = process.env, classicScrollbars = false} = {}) => {
+            if (!classicScrollbars) {
+                return WebKitBrowser.launch({env});
+            }
+            const config = mkdtempSync(path.join(os.tmpdir(), "coingame-gtk-"));
+            mkdirSync(path.join(config, "gtk-3.0"));
+            writeFileSync(path.join(config, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-overlay-scrolling=false\n");
+            return WebKitBrowser.launch({env: {...env, XDG_CONFIG_HOME: config}});
+        },
         open: (browser, options) => WebKitTab.open(browser, options),
     },
 };

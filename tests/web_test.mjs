@@ -6,9 +6,12 @@
 // In each engine, the table of sessions below: the tour, the worked
 // examples, a refusal with its bell and pause, lines typed ahead, game over
 // and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
-// paste; and the page's layout on phones held upright and sideways (in
-// Chromium on five phones, with touch; in the others on one each way). A
-// failure names its engine.
+// paste, the game's code sent as application/octet-stream, and the game that
+// cannot be loaded; and the page's layout in the table of windows further
+// down: phones upright and sideways, short windows, classic scrollbars with
+// the machine's fonts and a phone's (in Chromium every case, with touch
+// where a phone has it, and the phone's own keyboard up; in the others those
+// that need no touch). A failure names its engine.
 //
 // In Chromium alone, what only its driver can do: the menu's columns and the
 // screenshots, phones (puppeteer's KnownDevices, tapped), a screen reader's
@@ -18,13 +21,16 @@
 // practices and SEO with the audits that are facts about the files.
 // Speed is measured by bench/web_bench.mjs, not here.
 //
+// Run one test with node's --test-name-pattern=TEXT ahead of the file's name.
+//
 //   xvfb-run -a node tests/web_test.mjs --site build-web/web/site --zip build-web/coingame-1.0.0-web.zip
 //                                       [--screenshot FILE] [--phone-screenshot FILE] [--sideways-screenshot FILE]
+//                                       [--keyboard-screenshot FILE] [--keyboard-sideways-screenshot FILE]
 //                                       [--engines chromium,firefox]
 
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {appendFileSync, cpSync, existsSync, mkdtempSync, readFileSync, rmSync} from "node:fs";
+import {appendFileSync, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {after, before, describe, test} from "node:test";
@@ -36,7 +42,8 @@ import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, pas
 const {values: options} = parseArgs({
     options: {
         site: {type: "string"}, zip: {type: "string"}, screenshot: {type: "string"},
-        "phone-screenshot": {type: "string"}, "sideways-screenshot": {type: "string"}, engines: {type: "string", default: Object.keys(Engines).join(",")},
+        "phone-screenshot": {type: "string"}, "sideways-screenshot": {type: "string"},
+        "keyboard-screenshot": {type: "string"}, "keyboard-sideways-screenshot": {type: "string"}, engines: {type: "string", default: Object.keys(Engines).join(",")},
     },
     // node --test options such as --test-name-pattern pass through.
     strict: false,
@@ -68,9 +75,46 @@ async function pauseAfter(tab, start) {
     return timeline[at + 1].at - timeline[at].at;
 }
 
+// What the page says when the game cannot start.
+const CannotLoad = "ゲームを読み込めませんでした。\n" +
+    "ネットワークにつながっているか確かめて、ページを読み込み直してください。\n" +
+    "[The game could not be loaded: check the network, then reload the page.]";
+const NoWebAssembly = "このブラウザーではゲームを動かせません（WebAssembly が使えません）。\n" +
+    "新しいブラウザーでこのページを開いてください。\n" +
+    "[This browser cannot run the game (no WebAssembly): open this page in a newer browser.]";
+// What a browser reports of a file that did not come.
+const FailedLoads = /Failed to load resource|net::ERR_|NetworkError|status of 404/;
+
+// The site's files in a folder of its own, but those named, as if they
+// were gone.
+function siteWithout(...names) {
+    const folder = mkdtempSync(path.join(os.tmpdir(), "coingame-site-"));
+    cpSync(site, folder, {recursive: true});
+    names.forEach((name) => rmSync(path.join(folder, name)));
+    return folder;
+}
+
 const [menu] = sessions.quit;
 const [, numberGuessRules] = sessions.number_guess_rules;
 const Farewell = "\n終了します。\n\n";
+
+test("the test server answers a file gone before it is sent with a 404, and goes on serving", async () => {
+    const folder = siteWithout();
+    try {
+        const own = await serve(folder, {delays: {"scripts.js": 300}});
+        const asked = new Promise((asked) => own.server.once("request", asked));
+        const late = fetch(`${own.address}/scripts.js`);
+        // Gone once the server has the request, before it answers.
+        await asked;
+        rmSync(path.join(folder, "scripts.js"));
+        assert.equal((await late).status, 404);
+        assert.equal((await fetch(`${own.address}/scripts.js`)).status, 404);
+        assert.equal((await fetch(`${own.address}/sw.js`)).status, 200);
+        stop(own.server);
+    } finally {
+        rmSync(folder, {recursive: true});
+    }
+});
 
 // The sessions every engine plays. Each opens the tabs it needs.
 const Sessions = {
@@ -151,6 +195,38 @@ const Sessions = {
             await play(tab, sessions.quit);
             await tab.close();
             stop(slow.server);
+        }
+    },
+
+    "a host that sends the game's code as application/octet-stream: the game plays": async (open) => {
+        const octets = await serve(site, {types: {".wasm": "application/octet-stream"}});
+        const tab = await open({site: octets});
+        await play(tab, sessions.quit);
+        await tab.close();
+        stop(octets.server);
+    },
+
+    "the game's code that cannot be loaded or run: the screen says so, in Japanese, and what to do": async (open, engine) => {
+        const cases = [
+            {what: "coingame.wasm gone", gone: ["coingame.wasm"], says: CannotLoad},
+            {what: "the network gone before coingame.wasm came", cut: ["coingame.wasm"], says: CannotLoad},
+            {what: "coingame.js gone", gone: ["coingame.js"], says: CannotLoad},
+            {what: "scripts.js gone", gone: ["scripts.js"], says: CannotLoad},
+            // Only puppeteer's engines can take WebAssembly away before the page runs.
+            ...engine === "webkit" ? [] : [{what: "no WebAssembly", says: NoWebAssembly,
+                beforeLoad: () => { delete globalThis.WebAssembly; }}],
+        ];
+        for (const {what, gone = [], cut = [], says, beforeLoad} of cases) {
+            const folder = siteWithout(...gone);
+            try {
+                const own = await serve(folder, {cut});
+                const tab = await open({site: own, beforeLoad});
+                await waitFor(tab, (tab) => tab.evaluate(() => document.getElementById("screen").textContent.trimEnd()), says, what);
+                await tab.close({allow: FailedLoads});
+                stop(own.server);
+            } finally {
+                rmSync(folder, {recursive: true});
+            }
         }
     },
 
@@ -271,29 +347,96 @@ const Sessions = {
     },
 };
 
-// Phones held upright and sideways: the smallest text each must show at
-// least, and whether every engine plays it (one of each way) or Chromium
-// alone, which emulates a touch screen too.
-const Phones = [
-    {name: "upright, 320 × 568", width: 320, height: 568, smallestText: 14},
-    {name: "upright, 375 × 667", width: 375, height: 667, smallestText: 16, everyEngine: true},
-    {name: "upright, 430 × 932", width: 430, height: 932, smallestText: 16},
-    {name: "sideways, 568 × 320", width: 568, height: 320, smallestText: 14},
-    {name: "sideways, 667 × 375", width: 667, height: 375, smallestText: 14, everyEngine: true},
-    {name: "sideways, 915 × 412", width: 915, height: 412, smallestText: 14},
+// The windows the page is laid out in, each played in every engine that can
+// make it: its size; phone: a phone's (touch where the engine emulates it,
+// Chromium); fonts: a phone's (Noto Sans CJK JP and Noto Mono alone, as on
+// Android) in place of the machine's; classicScrollbars: scrollbars that take
+// room, as on a desktop; keyboard: the phone's own keyboard comes up once the
+// field is tapped, making the window that much shorter (shrinks "window", as
+// Firefox for Android does) or the part of it in view (shrinks "view", as
+// Safari and Chrome do, which then pan to the field: faked, as no engine
+// here has such a keyboard). What each expects: the smallest text, how the
+// keys stand, and the help shown (with touch, and with a mouse).
+const FourRows = [["1", "2", "3", "Backspace"], ["4", "5", "6", "-"], ["7", "8", "9", "0"], ["Enter"]];
+const ThreeRows = [["1", "2", "3", "4", "5"], ["6", "7", "8", "9", "0"], ["-", "Backspace", "Enter"]];
+const Keyboard = ["keyboard-help"];
+const Touch = ["touch-help"];
+
+const Layouts = [
+    {name: "a phone upright, 320 × 568", width: 320, height: 568, phone: true, smallestText: 14, keys: FourRows, help: Touch},
+    {name: "a phone upright, 375 × 667", width: 375, height: 667, phone: true, smallestText: 16, keys: FourRows,
+        help: Touch, mouseHelp: Keyboard, everyEngine: true},
+    {name: "a phone upright, 430 × 932", width: 430, height: 932, phone: true, smallestText: 16, keys: FourRows, help: Touch},
+    {name: "a phone sideways, 568 × 320", width: 568, height: 320, phone: true, smallestText: 14, keys: ThreeRows, help: Touch},
+    {name: "a phone sideways, 667 × 375", width: 667, height: 375, phone: true, smallestText: 14, keys: ThreeRows,
+        help: Touch, mouseHelp: Keyboard, everyEngine: true},
+    {name: "a phone sideways, 915 × 412", width: 915, height: 412, phone: true, smallestText: 14, keys: ThreeRows, help: Touch},
+    // Short windows with a mouse: the help steps aside.
+    ...[[320, 300], [568, 320], [640, 300]].map(([width, height]) => ({
+        name: `a short window, ${width} × ${height}`, width, height, smallestText: 14, keys: ThreeRows, mouseHelp: [],
+        everyEngine: true,
+    })),
+    // Classic scrollbars, which take room from the screen's text.
+    ...[320, 360, 390, 420].flatMap((width) => ["machine", "phone"].map((fonts) => ({
+        name: `classic scrollbars, ${width} × 640, the ${fonts}'s fonts`, width, height: 640, fonts, classicScrollbars: true,
+        smallestText: 14, keys: FourRows, mouseHelp: Keyboard, everyEngine: true,
+    }))),
+    // The phone's own keyboard, upright and sideways, in both kinds of browser.
+    ...[[360, 640, 290], [375, 667, 260], [390, 844, 300], [740, 360, 190], [844, 390, 200]].map(([width, height, keyboard]) => ({
+        name: `a phone ${width < height ? "upright" : "sideways"}, ${width} × ${height}, its keyboard making the window ` +
+            `${keyboard} shorter`,
+        width, height, phone: true, touchOnly: true, smallestText: 14, keyboard: {shrinks: "window", height: keyboard},
+        keys: width < height ? FourRows : ThreeRows, help: Touch,
+    })),
+    ...[[375, 667, 260], [568, 320, 190], [667, 375, 200], [740, 360, 190]].map(([width, height, keyboard]) => ({
+        name: `a phone ${width < height ? "upright" : "sideways"}, ${width} × ${height}, its keyboard making the part in ` +
+            `view ${keyboard} shorter, panned to the field`,
+        width, height, phone: true, touchOnly: true, smallestText: 14, keyboard: {shrinks: "view", height: keyboard},
+        keys: width < height ? FourRows : ThreeRows, help: Touch,
+    })),
 ];
+
+// The browsers a case needs beyond the engine's own: a phone's fonts, and
+// classic scrollbars. A fontconfig of the phone's fonts alone; Android has
+// no Noto Sans Mono CJK, which Debian's fonts-noto-cjk has too.
+function browserSetup(engine, {fonts = "machine", classicScrollbars = false}) {
+    let env = process.env;
+    if (fonts === "phone") {
+        const folder = mkdtempSync(path.join(os.tmpdir(), "coingame-fonts-"));
+        const config = path.join(folder, "fonts.conf");
+        writeFileSync(config, `<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/opentype/noto</dir>
+  <dir>/usr/share/fonts/truetype/noto</dir>
+  <cachedir>${folder}/cache</cachedir>
+  <selectfont><rejectfont>
+    <pattern><patelt name="family"><string>Noto Sans Mono CJK JP</string></patelt></pattern>
+    <glob>/usr/share/fonts/truetype/noto/NotoSansMono-*</glob>
+  </rejectfont></selectfont>
+  <alias><family>monospace</family><prefer><family>Noto Mono</family><family>Noto Sans CJK JP</family></prefer></alias>
+  <alias><family>sans-serif</family><prefer><family>Noto Sans CJK JP</family></prefer></alias>
+  <alias><family>serif</family><prefer><family>Noto Sans CJK JP</family></prefer></alias>
+</fontconfig>
+`);
+        env = {...env, FONTCONFIG_FILE: config};
+    }
+    return {key: `${fonts}${classicScrollbars ? ", classic scrollbars" : ""}`, env, classicScrollbars};
+}
 
 // How the page is laid out now: the screen's text size; the lines that carry
 // columns (the menu, the balance, the yes/no choices, the prizes) and the
 // page's own note, any of which shows on more than one row; where the
 // menu's full-width digits stand; whether the latest character written,
-// the input field and Enter are inside the window; whether the page scrolls
-// either way; the keys' smallest height and how many overlap; which help
-// shows; and the help's keys and addresses, and the field's label, that
-// break across rows.
-function layout(tab) {
-    return tab.evaluate(() => {
-        const shown = document.getElementById("screen");
+// the input field and Enter are inside what is in view (box: the window's
+// part that a phone's keyboard leaves, the whole window if not given);
+// whether the page scrolls either way; the keys' smallest height, the keys
+// row by row, the page's parts that overlap and the controls that another
+// part covers; which help shows, on how many rows; and the help's keys and
+// addresses, and the field's label, that break across rows.
+function layout(tab, box = null) {
+    return tab.evaluate((box) => {
+        const shown = document.getElementById("screen-text");
         const nodes = [...shown.childNodes];
         // The text node and offset of a place in the screen's whole text.
         const place = (index, start) => {
@@ -311,13 +454,12 @@ function layout(tab) {
             range.setEnd(...place(end, false));
             return range;
         };
-        const rows = (range) => new Set([...range.getClientRects()].filter(({width}) => width > 0)
-            .map(({top}) => Math.round(top))).size;
+        const rowsOf = (rects) => new Set([...rects].filter(({width}) => width > 0).map(({top}) => Math.round(top))).size;
         const text = shown.textContent;
         const wrapped = [];
         let start = 0;
         for (const line of text.split("\n")) {
-            if (/[０-９]を入力|枚ゲット|コインの枚数|^\[/.test(line) && rows(rangeOf(start, start + line.length)) > 1) {
+            if (/[０-９]を入力|枚ゲット|コインの枚数|^\[/.test(line) && rowsOf(rangeOf(start, start + line.length).getClientRects()) > 1) {
                 wrapped.push(line);
             }
             start += line.length + 1;
@@ -327,82 +469,210 @@ function layout(tab) {
             const at = text.indexOf(digit + "を入力", lastMenu);
             return rangeOf(at, at + 1).getBoundingClientRect().left;
         });
-        const window = {top: 0, left: 0, bottom: innerHeight, right: innerWidth};
+        const view = box ?? {top: 0, left: 0, bottom: innerHeight, right: innerWidth};
         const within = (rect, box) => rect.top >= box.top - 0.5 && rect.bottom <= box.bottom + 0.5 &&
             rect.left >= box.left - 0.5 && rect.right <= box.right + 0.5;
         const end = text.trimEnd().length;
         const latest = rangeOf(end - 1, end).getBoundingClientRect();
-        const visible = (element) => getComputedStyle(element).display !== "none";
-        const keys = [...document.querySelectorAll(".keypad button")].map((key) => key.getBoundingClientRect());
+        const visible = (element) => element.getClientRects().length > 0;
+        const keys = [...document.querySelectorAll(".keypad button")].filter(visible);
+        const keyRows = [];
+        for (const key of [...keys].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top ||
+            a.getBoundingClientRect().left - b.getBoundingClientRect().left)) {
+            const top = Math.round(key.getBoundingClientRect().top);
+            if (keyRows.at(-1)?.top !== top) {
+                keyRows.push({top, keys: []});
+            }
+            keyRows.at(-1).keys.push(key.dataset.key);
+        }
+        const enter = document.querySelector('[data-key="Enter"]');
+        const field = document.getElementById("line");
+        // The page's parts by name, those that show.
+        const parts = [["heading", document.querySelector("h1")], ["screen", document.getElementById("screen")],
+            ...[...document.querySelectorAll(".help")].map((help) => [help.classList[1], help]),
+            ["label", document.querySelector(".line label")], ["field", field],
+            ...keys.map((key) => [`key ${key.dataset.key}`, key])].filter(([, element]) => visible(element));
+        const overlaps = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+        const overlapping = parts.flatMap(([name, element], index) => parts.slice(index + 1)
+            .filter(([, other]) => overlaps(element.getBoundingClientRect(), other.getBoundingClientRect()))
+            .map(([otherName]) => `${name} and ${otherName}`));
+        // A control that another part lies over at its centre.
+        const covered = parts.filter(([name]) => name === "field" || name.startsWith("key ")).filter(([, element]) => {
+            const {left, top, width, height} = element.getBoundingClientRect();
+            const found = document.elementFromPoint(left + width / 2, top + height / 2);
+            return !element.contains(found);
+        }).map(([name]) => name);
+        const helps = [...document.querySelectorAll(".help")].filter(visible);
         return {
             textSize: parseFloat(getComputedStyle(shown).fontSize),
             wrapped,
             columnsApart: Math.max(...digitsLeft) - Math.min(...digitsLeft),
-            inWindow: {
-                latest: within(latest, window) && within(latest, shown.getBoundingClientRect()),
-                field: within(document.getElementById("line").getBoundingClientRect(), window),
-                enter: within(document.querySelector('[data-key="Enter"]').getBoundingClientRect(), window),
+            inView: {
+                latest: within(latest, view) && within(latest, document.getElementById("screen").getBoundingClientRect()),
+                field: within(field.getBoundingClientRect(), view),
+                enter: visible(enter) ? within(enter.getBoundingClientRect(), view) : "set aside",
             },
             scrolls: {
                 sideways: document.documentElement.scrollWidth > innerWidth,
                 down: document.documentElement.scrollHeight > innerHeight,
             },
-            smallestKey: Math.min(...keys.map(({height}) => height)),
-            overlappingKeys: keys.flatMap((key, index) => keys.slice(index + 1).filter((other) =>
-                key.left < other.right && other.left < key.right && key.top < other.bottom && other.top < key.bottom))
-                .length,
-            help: [...document.querySelectorAll(".help")].filter(visible).map((help) => help.classList[1]),
+            smallestKey: Math.min(...keys.map((key) => key.getBoundingClientRect().height)),
+            keyRows: keyRows.map(({keys}) => keys),
+            overlapping,
+            covered,
+            help: helps.map((help) => help.classList[1]),
+            helpRows: Math.max(0, ...helps.map((help) => {
+                const range = document.createRange();
+                range.selectNodeContents(help);
+                return rowsOf(range.getClientRects());
+            })),
             brokenTokens: [...document.querySelectorAll(".help kbd, .help code, .line label")]
-                .filter((token) => visible(token.parentElement) && token.getClientRects().length > 1)
+                .filter((token) => visible(token) && token.getClientRects().length > 1)
                 .map((token) => token.textContent),
+        };
+    }, box);
+}
+
+// What a case makes sure of before it measures: the window (and the part of
+// it in view) of the size it names, classic scrollbars taking room beside
+// the screen, a phone's fonts in place of the machine's.
+function conditions(tab) {
+    return tab.evaluate(() => {
+        const shown = document.getElementById("screen");
+        const border = parseFloat(getComputedStyle(shown).borderLeftWidth) + parseFloat(getComputedStyle(shown).borderRightWidth);
+        // A family is there when text in it is drawn otherwise than in the fallback.
+        const context = document.createElement("canvas").getContext("2d");
+        const width = (family) => {
+            context.font = `20px ${family}`;
+            return context.measureText("数字をタップ abc 123").width;
+        };
+        const has = (family) => width(`"${family}", cursive`) !== width("cursive") ||
+            width(`"${family}", monospace`) !== width("monospace");
+        return {
+            window: `${innerWidth} × ${innerHeight}`,
+            view: `${visualViewport.width} × ${visualViewport.height}`,
+            scrollbar: shown.offsetWidth - shown.clientWidth - border,
+            fonts: has("IPAGothic") ? "machine" : has("Noto Sans CJK JP") && has("Noto Mono") ? "phone" : "other",
         };
     });
 }
 
+// The phone's own keyboard up or down: the window shorter by its height, or
+// the part in view shorter and panned to its foot, where the field is.
+// The part in view is a stand-in that the page reads as it reads the
+// browser's own.
+async function phoneKeyboard(tab, {width, height, keyboard}, up) {
+    const shorter = up ? keyboard.height : 0;
+    if (keyboard.shrinks === "window") {
+        await tab.page.setViewport({width, height: height - shorter, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
+        // The browser tells the page of a new size at its next frame.
+        await tab.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+        return null;
+    }
+    return tab.evaluate((shorter) => {
+        const view = {width: innerWidth, height: innerHeight - shorter, offsetTop: shorter, offsetLeft: 0, scale: 1,
+            pageTop: scrollY + shorter, pageLeft: scrollX, addEventListener() {}};
+        Object.defineProperty(window, "visualViewport", {value: view, configurable: true});
+        dispatchEvent(new Event("resize"));
+        return {top: view.offsetTop, left: 0, bottom: view.offsetTop + view.height, right: view.width};
+    }, shorter);
+}
+
 for (const engine of options.engines.split(",")) {
     describe(engine, {skip: Engines[engine].unsupported?.()}, () => {
-        let browser;
+        // The engine's browsers, by what they were launched with.
+        const browsers = new Map();
         let address;
+        const browserFor = async (needs = {}) => {
+            const setup = browserSetup(engine, needs);
+            if (!browsers.has(setup.key)) {
+                browsers.set(setup.key, await Engines[engine].launch(setup));
+            }
+            return browsers.get(setup.key);
+        };
         before(async () => {
             address = await serve(site);
-            browser = await Engines[engine].launch();
         });
         after(async () => {
-            await browser?.close();
+            for (const browser of browsers.values()) {
+                await browser.close();
+            }
             stopAll();
         });
         for (const [name, run] of Object.entries(Sessions)) {
-            test(`${engine}: ${name}`, () => run((tabOptions = {}) => Engines[engine].open(browser, {site: address, ...tabOptions})));
+            test(`${engine}: ${name}`, async () => {
+                const browser = await browserFor();
+                await run((tabOptions = {}) => Engines[engine].open(browser, {site: address, ...tabOptions}), engine);
+            });
         }
         // Chromium emulates the phone's touch screen, the others only its size.
         const touch = engine === "chromium";
-        for (const phone of Phones.filter(({everyEngine}) => everyEngine || engine === "chromium")) {
-            test(`${engine}: a phone ${phone.name}: text of ${phone.smallestText} px or more, columns on one row and ` +
-                 `lined up, the latest line, the field and Enter in the window, nothing scrolls`, async () => {
-                const {width, height, smallestText} = phone;
-                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch}});
-                await tab.evaluate(() => document.getElementById("line").focus());
-                const expected = {
-                    wrapped: [], inWindow: {latest: true, field: true, enter: true},
-                    scrolls: {sideways: false, down: false}, overlappingKeys: 0,
-                    help: [touch ? "touch-help" : "keyboard-help"], brokenTokens: [],
-                };
-                // At the ride question's choices, and after the farewell, with the page's note.
-                const rideQuestion = 10;
-                for (const [first, last] of [[0, rideQuestion], [rideQuestion, sessions.tour.length]]) {
-                    await play(tab, sessions.tour.slice(0, last), first);
-                    if (last === sessions.tour.length) {
-                        await gameEnds(tab);
-                        await waitForScreen(tab, lines(transcript(sessions.tour) + NewGameNote));
+        for (const layoutCase of Layouts.filter(({everyEngine, touchOnly}) => touch || (everyEngine && !touchOnly))) {
+            const {name, width, height, phone = false, fonts = "machine", classicScrollbars = false, keyboard = null,
+                smallestText, keys} = layoutCase;
+            const withTouch = touch && phone;
+            const help = withTouch ? layoutCase.help : layoutCase.mouseHelp;
+            test(`${engine}: ${name}: text of ${smallestText} px or more, columns on one row and lined up, the latest ` +
+                 `line, the field and Enter in view, nothing scrolls the page, nothing over anything`, async () => {
+                const browser = await browserFor({fonts, classicScrollbars});
+                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch: withTouch}});
+                try {
+                    const made = await conditions(tab);
+                    assert.equal(made.window, `${width} × ${height}`, "the window");
+                    assert.equal(made.fonts, fonts, "the fonts");
+                    assert.ok(classicScrollbars ? made.scrollbar > 0 : true, `a scrollbar ${made.scrollbar} px wide`);
+                    const expected = (keyRows, help, enter = true) => ({
+                        wrapped: [], inView: {latest: true, field: true, enter}, scrolls: {sideways: false, down: false},
+                        keyRows, overlapping: [], covered: [], help, brokenTokens: [],
+                    });
+                    const check = async (what, box, shownKeys, shownHelp, enter) => {
+                        const {textSize, columnsApart, smallestKey, helpRows, ...shown} = await layout(tab, box);
+                        assert.deepEqual(shown, expected(shownKeys, shownHelp, enter), what);
+                        assert.ok(textSize >= smallestText, `${what}: text of ${textSize} px`);
+                        assert.ok(columnsApart <= 1, `${what}: the menu's columns ${columnsApart} px apart`);
+                        assert.ok(shownKeys.length === 0 || smallestKey >= 44, `${what}: a key ${smallestKey} px tall`);
+                        assert.ok(helpRows <= 2, `${what}: help on ${helpRows} rows`);
+                    };
+                    const rideQuestion = 10;
+                    if (keyboard) {
+                        await play(tab, sessions.tour.slice(0, 1));
+                        await tab.page.tap("#line");
+                        const box = await phoneKeyboard(tab, layoutCase, true);
+                        const {window, view} = await conditions(tab);
+                        assert.deepEqual({window, view}, keyboard.shrinks === "window" ?
+                            {window: `${width} × ${height - keyboard.height}`, view: `${width} × ${height - keyboard.height}`} :
+                            {window: `${width} × ${height}`, view: `${width} × ${height - keyboard.height}`}, "the keyboard up");
+                        await check("the keyboard up at the menu", box, [], [], "set aside");
+                        // Typed on the phone's keyboard, ended with its Enter.
+                        for (let count = 1; count < rideQuestion; count++) {
+                            await play(tab, sessions.tour.slice(0, count + 1), count);
+                            await check(`the keyboard up, after ${count} answers`, box, [], [], "set aside");
+                        }
+                        const screenshot = keyboard.shrinks === "window" &&
+                            options[{390: "keyboard-screenshot", 740: "keyboard-sideways-screenshot"}[width]];
+                        if (screenshot) {
+                            await tab.page.screenshot({path: screenshot});
+                        }
+                        await phoneKeyboard(tab, layoutCase, false);
+                        await check("the keyboard down again", null, keys, help);
+                    } else {
+                        await tab.evaluate(() => document.getElementById("line").focus());
+                        // At the ride question's choices, and after the farewell, with the page's note.
+                        for (const [first, last] of [[0, rideQuestion], [rideQuestion, sessions.tour.length]]) {
+                            await play(tab, sessions.tour.slice(0, last), first);
+                            if (last === sessions.tour.length) {
+                                await gameEnds(tab);
+                                await waitForScreen(tab, lines(transcript(sessions.tour) + NewGameNote));
+                            }
+                            await check(`after ${last} steps`, null, keys, help);
+                        }
                     }
-                    const {textSize, columnsApart, smallestKey, ...shown} = await layout(tab);
-                    assert.deepEqual(shown, expected, `after ${last} steps`);
-                    assert.ok(textSize >= smallestText, `text of ${textSize} px`);
-                    assert.ok(columnsApart <= 1, `the menu's columns ${columnsApart} px apart`);
-                    assert.ok(smallestKey >= 44, `a key ${smallestKey} px tall`);
-                }
-                if (engine === "chromium" && width === 667 && options["sideways-screenshot"]) {
-                    await tab.page.screenshot({path: options["sideways-screenshot"]});
+                    if (engine === "chromium" && width === 667 && !keyboard && options["sideways-screenshot"]) {
+                        await tab.page.screenshot({path: options["sideways-screenshot"]});
+                    }
+                } catch (error) {
+                    await tab.discard();
+                    throw error;
                 }
                 await tab.close();
             });
@@ -427,7 +697,7 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
     // digit and of two half-width ones, in the first menu on the screen.
     function menuColumns(tab) {
         return tab.evaluate(() => {
-            const text = document.getElementById("screen").firstChild;
+            const text = document.getElementById("screen-text").firstChild;
             const rectOf = (start, length) => {
                 const range = document.createRange();
                 range.setStart(text, start);
@@ -458,7 +728,7 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
     function inView(tab) {
         return tab.evaluate(() => {
             const shown = document.getElementById("screen");
-            const text = shown.lastChild;
+            const text = document.getElementById("screen-text").lastChild;
             const range = document.createRange();
             const end = text.textContent.trimEnd().length;
             range.setStart(text, end - 1);
@@ -587,45 +857,62 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
         });
     }
 
+    test("the offline list names every file of the site, the page too, but the service worker and the license", async () => {
+        const files = readFileSync(path.join(site, "sw.js"), "utf8").match(/const SiteFiles = \[(.*)\];/)[1]
+            .split(", ").map((name) => JSON.parse(name));
+        const expected = ["./", ...readdirSync(site).filter((name) => !["sw.js", "LICENSE.txt"].includes(name))];
+        assert.deepEqual(files.sort(), expected.sort());
+    });
+
     // A host may let browsers keep its files for a while; the offline cache
-    // of a new build must still hold the new files.
+    // of a new build must still hold the new files, the page's own among
+    // them: what marks each file changed, and how the page shows the change.
+    const Rebuilds = [
+        {file: "scripts.js", mark: "\nwindow.rebuilt = true;\n", kept: ["scripts.js"],
+            reloaded: () => window.rebuilt === true},
+        {file: "index.html", mark: "\n<!-- rebuilt -->\n", kept: ["./", "index.html"],
+            reloaded: () => new XMLSerializer().serializeToString(document).includes("<!-- rebuilt -->")},
+    ];
     for (const headers of [{}, {"Cache-Control": "max-age=86400"}]) {
         const sent = headers["Cache-Control"] ? `Cache-Control: ${headers["Cache-Control"]}` : "no Cache-Control";
-        test(`with ${sent}, a rebuild that changes a file gets a cache of the new files and drops the old one`, async () => {
-            const folder = mkdtempSync(path.join(os.tmpdir(), "coingame-site-"));
-            try {
-                cpSync(site, folder, {recursive: true});
-                const own = await serve(folder, {headers});
-                const tab = await open({site: own});
-                const oldCache = cacheName(folder);
-                await waitFor(tab, keptFiles, [oldCache], "the caches");
-                // The rebuild: a changed script and the service worker made anew.
-                appendFileSync(path.join(folder, "scripts.js"), "\nwindow.rebuilt = true;\n");
-                const files = readFileSync(path.join(folder, "sw.js"), "utf8").match(/const SiteFiles = \[(.*)\];/)[1]
-                    .split(", ").map((name) => JSON.parse(name)).filter((name) => name !== "./");
-                execFileSync("cmake", [`-DSITE=${folder}`, `-DFILES=${files.join(":")}`,
-                    `-DTEMPLATE=${path.join(source, "web/sw.js.in")}`, `-DVERSION=${oldCache.split("-")[1]}`,
-                    "-P", path.join(source, "web/service-worker.cmake")]);
-                const newCache = cacheName(folder);
-                assert.notEqual(newCache, oldCache);
-                // The browser looks for a new service worker, as it does when
-                // the player comes back.
-                await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-                await waitFor(tab, keptFiles, [newCache], "the caches");
-                const kept = await tab.evaluate(async (name) =>
-                    (await (await caches.open(name)).match("scripts.js")).text(), newCache);
-                assert.ok(kept.includes("window.rebuilt"), "the new cache keeps the old script");
-                if (!headers["Cache-Control"]) {
-                    await tab.page.reload();
-                    await tab.started();
-                    assert.equal(await tab.evaluate(() => window.rebuilt), true, "the reload did not serve the new script");
+        for (const {file, mark, kept, reloaded} of Rebuilds) {
+            test(`with ${sent}, a rebuild that changes ${file} alone gets a cache of the new files and drops the old one`, async () => {
+                const folder = siteWithout();
+                try {
+                    const own = await serve(folder, {headers});
+                    const tab = await open({site: own});
+                    const oldCache = cacheName(folder);
+                    await waitFor(tab, keptFiles, [oldCache], "the caches");
+                    // The rebuild: a changed file and the service worker made anew.
+                    appendFileSync(path.join(folder, file), mark);
+                    const files = readFileSync(path.join(folder, "sw.js"), "utf8").match(/const SiteFiles = \[(.*)\];/)[1]
+                        .split(", ").map((name) => JSON.parse(name)).filter((name) => name !== "./");
+                    execFileSync("cmake", [`-DSITE=${folder}`, `-DFILES=${files.join(":")}`,
+                        `-DTEMPLATE=${path.join(source, "web/sw.js.in")}`, `-DVERSION=${oldCache.split("-")[1]}`,
+                        "-P", path.join(source, "web/service-worker.cmake")]);
+                    const newCache = cacheName(folder);
+                    assert.notEqual(newCache, oldCache);
+                    // The browser looks for a new service worker, as it does when
+                    // the player comes back.
+                    await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+                    await waitFor(tab, keptFiles, [newCache], "the caches");
+                    for (const name of kept) {
+                        const text = await tab.evaluate(async (cache, name) =>
+                            (await (await caches.open(cache)).match(name)).text(), newCache, name);
+                        assert.ok(text.endsWith(mark), `the new cache keeps the old ${name}`);
+                    }
+                    if (!headers["Cache-Control"]) {
+                        await tab.page.reload();
+                        await tab.started();
+                        assert.equal(await tab.evaluate(reloaded), true, `the reload did not serve the new ${file}`);
+                    }
+                    await tab.close();
+                    stop(own.server);
+                } finally {
+                    rmSync(folder, {recursive: true});
                 }
-                await tab.close();
-                stop(own.server);
-            } finally {
-                rmSync(folder, {recursive: true});
-            }
-        });
+            });
+        }
     }
 
     test("the zip, unpacked into an empty folder and served alone, plays", async () => {

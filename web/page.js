@@ -47,6 +47,12 @@
     }
 
     function startGame() {
+        // Without the game's script, or WebAssembly to run it, there is no
+        // game: the screen says so.
+        if (typeof createCoingame !== "function" || typeof WebAssembly !== "object") {
+            window.coingameCannotStart();
+            return;
+        }
         const lines = new TypedLines();
         const decoder = new TextDecoder();
         typedLines = lines;
@@ -65,7 +71,7 @@
                 window.coingameCode
                     .then((code) => WebAssembly.instantiate(code, imports)
                         .then((instance) => receiveInstance(instance, code)))
-                    .catch((error) => screen.write(`${error}\n`));
+                    .catch(() => window.coingameCannotStart());
                 return {};
             },
             print: (text) => screen.write(text + "\n"),
@@ -93,6 +99,7 @@
         onEnd: () => typedLines?.end(),
     });
     new Keypad(document.querySelector(".keypad"), lineInput);
+    watchPhoneKeyboard(field);
 
     // A keyboard types at once; a touch screen keeps its own keyboard closed
     // until the field is tapped.

@@ -4,15 +4,28 @@
 // console shows them, in a live region that screen readers announce. What is
 // written in one go of the game goes in as one text at the end of it, so a
 // flood of output costs one layout, and only the last lines are kept, as in
-// a console's scrollback.
+// a console's scrollback. The screen keeps its latest line in view while it
+// is scrolled to the end, also when it is made smaller (a phone's keyboard
+// opening, the window resized), until the player scrolls back.
 class ScreenLog {
     static MaxLines = 2000;
     static Bell = "\x07";
 
+    // element scrolls; the text goes in its one child.
     constructor(element) {
         this.element = element;
+        this.textElement = element.firstElementChild;
         // What the page shows until the game writes.
-        this.loadingNote = element.firstChild;
+        this.loadingNote = this.textElement.firstChild;
+        this.atEnd = true;
+        element.addEventListener("scroll", () => {
+            this.atEnd = element.scrollTop + element.clientHeight >= element.scrollHeight - 2;
+        });
+        new ResizeObserver(() => {
+            if (this.atEnd) {
+                this.toEnd();
+            }
+        }).observe(element);
         this.pending = [];
         // The line ends in each text node of the element, first to last.
         this.lineEnds = [];
@@ -28,7 +41,7 @@ class ScreenLog {
     }
 
     text() {
-        return this.element.textContent;
+        return this.textElement.textContent;
     }
 
     flush() {
@@ -42,14 +55,19 @@ class ScreenLog {
         this.loadingNote?.remove();
         this.loadingNote = null;
         const lineEnds = countLineEnds(text);
-        this.element.append(text);
+        this.textElement.append(text);
         this.lineEnds.push(lineEnds);
         this.lines += lineEnds;
         while (this.lines - this.lineEnds[0] >= ScreenLog.MaxLines) {
-            this.element.firstChild.remove();
+            this.textElement.firstChild.remove();
             this.lines -= this.lineEnds.shift();
         }
+        this.toEnd();
+    }
+
+    toEnd() {
         this.element.scrollTop = this.element.scrollHeight;
+        this.atEnd = true;
     }
 
     // The bell flashes the screen.
