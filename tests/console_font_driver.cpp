@@ -9,8 +9,10 @@
 //
 //   console_font_driver.exe REPORT STDERR GAME.EXE [ARGUMENTS]
 
-#include <tlhelp32.h>
+// windows.h first, in a block of its own: tlhelp32.h uses its types.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
