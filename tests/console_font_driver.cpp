@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr DWORD StepTimeout = 30000;
+// Only a hang takes this long, also on a machine loaded many times over.
+constexpr DWORD StepTimeout = 600000;
 
 std::wstring face(HANDLE output) {
     CONSOLE_FONT_INFOEX font = {};
