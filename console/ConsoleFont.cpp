@@ -18,3 +18,22 @@ std::optional<std::wstring> japaneseConsoleFace(
     }
     return japaneseFixedFaces.front();
 }
+
+std::string wrappedAtSpaces(std::string_view paragraph, std::size_t width) {
+    std::string wrapped;
+    std::size_t lineStart = 0;
+    while (paragraph.size() - lineStart >= width) {
+        // The last space that leaves the line shorter than the width, else
+        // the first one after the word that is too long.
+        std::size_t space = paragraph.rfind(' ', lineStart + width - 1);
+        if (space == std::string_view::npos || space <= lineStart) {
+            space = paragraph.find(' ', lineStart + 1);
+            if (space == std::string_view::npos) {
+                break;
+            }
+        }
+        wrapped.append(paragraph.substr(lineStart, space - lineStart)).push_back('\n');
+        lineStart = space + 1;
+    }
+    return wrapped.append(paragraph.substr(lineStart));
+}

@@ -165,10 +165,12 @@ void showJapanese(HANDLE console) {
         }
         SetCurrentConsoleFontEx(console, FALSE, &former);
     }
-    std::fputs(
+    // In whole words on the lines of an 80-column console, the default width.
+    const std::string hint = wrappedAtSpaces(
         "coingame: this console's font cannot show Japanese; choose MS Gothic in the console window's "
-        "Properties (Font tab), or play in Windows Terminal.\n",
-        stderr);
+        "Properties (Font tab), or play in Windows Terminal.",
+        80);
+    std::fputs((hint + "\n").c_str(), stderr);
 }
 
 }  // namespace

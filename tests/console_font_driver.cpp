@@ -9,8 +9,10 @@
 //
 //   console_font_driver.exe REPORT STDERR GAME.EXE [ARGUMENTS]
 
-#include <tlhelp32.h>
+// windows.h first, in a block of its own: tlhelp32.h uses its types.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -19,7 +21,8 @@
 
 namespace {
 
-constexpr DWORD StepTimeout = 30000;
+// Only a hang takes this long, also on a machine loaded many times over.
+constexpr DWORD StepTimeout = 600000;
 
 std::wstring face(HANDLE output) {
     CONSOLE_FONT_INFOEX font = {};

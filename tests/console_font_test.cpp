@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,27 @@ TEST(JapaneseConsoleFace, ChoosesMsGothicElseTheFirstListedFaceOnlyWhenTheCurren
     };
     for (const Case& c : cases) {
         EXPECT_EQ(japaneseConsoleFace(c.currentShowsJapanese, c.faces), c.chosen) << c.name;
+    }
+}
+
+TEST(WrappedAtSpaces, BreaksOnlyBetweenWordsIntoLinesShorterThanTheWidth) {
+    struct Case {
+        const char* paragraph;
+        std::size_t width;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {"coingame: a short hint", 80, "coingame: a short hint"},
+        {"aaaa bbbb", 10, "aaaa bbbb"},
+        {"aaaa bbbb", 9, "aaaa\nbbbb"},
+        {"one two three four five", 10, "one two\nthree\nfour five"},
+        {"a bbbbbbbbbb c", 5, "a\nbbbbbbbbbb\nc"},
+        {"bbbbbbbbbb a", 5, "bbbbbbbbbb\na"},
+        {"a bbbbbbbbbb", 5, "a\nbbbbbbbbbb"},
+        {"", 80, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrappedAtSpaces(c.paragraph, c.width), c.wrapped) << c.paragraph << " in " << c.width;
     }
 }
 

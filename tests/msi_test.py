@@ -23,7 +23,8 @@ import unittest
 
 # Leaves no bytecode cache of program_test in the source tree.
 sys.dont_write_bytecode = True
-from program_test import WINE_DEBUG, ProgramTestCase, project_version, retry_if_wine_did_not_start, run_command
+from program_test import (WINE_DEBUG, WINE_RUN_BOUND, ProgramTestCase, make_wine_prefix_whole, project_version,
+                          run_command)
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 OPTIONS = argparse.Namespace()
@@ -86,15 +87,13 @@ class Wine:
                         # No Linux menu entries for the shortcuts it makes.
                         WINEDLLOVERRIDES="winemenubuilder.exe=d")
         self.drive_c = os.path.join(folder, "drive_c")
-        self.run("wineboot", "--init")
+        make_wine_prefix_whole(self.env)
 
     def run(self, *command, check=True):
-        result = retry_if_wine_did_not_start(
-            command, lambda: subprocess.run(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                            timeout=300),
-            lambda result: result.stdout)
+        result = run_command(list(command), None, self.env, timeout=WINE_RUN_BOUND)
         if check and result.returncode != 0:
-            raise AssertionError(f"{' '.join(command)} exited with {result.returncode}: {result.stdout[-2000:]!r}")
+            raise AssertionError(f"{' '.join(command)} exited with {result.returncode}: {result.stdout[-2000:]!r}; "
+                                 f"standard error: {result.stderr[-2000:]!r}")
         return result
 
     def msiexec(self, *arguments, check=True):
@@ -227,8 +226,9 @@ class InstallTest(ProgramTestCase):
 
         stdin, expected = seeded_session()
         played = run_command(["wine", wine.path(r"C:\Program Files\coingame\coingame.exe"), "--seed=7"], stdin,
-                             wine.env, timeout=60)
+                             wine.env)
         self.assertOutput(played, expected)
+        self.assertEqual(played.stderr, b"")
 
         newer, newer_version = build_newer_msi(self.folder)
         newer_code = msi_property(newer, "ProductCode")
@@ -246,6 +246,7 @@ class InstallTest(ProgramTestCase):
         self.assertEqual(wine.our_uninstall_entries(), {}, "the installed-programs entry is left")
         self.assertNotIn(self.packed(newer_code), wine.registry(PRODUCTS_KEY), "Windows Installer's own key is left")
         # Wine writes its registry to files when its server ends.
+        wine.run("wineserver", "-k", check=False)
         wine.run("wineserver", "-w", check=False)
         for name in ("system.reg", "user.reg"):
             with open(os.path.join(self.folder, "wine", name), encoding="utf-8", errors="replace") as registry:

@@ -1,8 +1,8 @@
 """Checks the installed game as a player's system presents it: in the
 unpacked Debian package, the menu entry, the icons and the AppStream
 metadata, each passed by its own validator; in the unpacked Windows zip, the
-icon and version resource of coingame.exe and the instructions in both
-languages, readable in any Notepad.
+icon and version resource of coingame.exe, its hardening, the DLLs it needs
+and the instructions in both languages, readable in any Notepad.
 
     tests/package_test.py --deb DIR       the root of the unpacked .deb
     tests/package_test.py --windows DIR   the folder of the unpacked zip
@@ -127,6 +127,24 @@ class WindowsZipTest(unittest.TestCase):
         self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), ((major << 16) | minor, patch << 16))
         kinds = {entry.struct.Id for entry in program.DIRECTORY_ENTRY_RESOURCE.entries}
         self.assertLessEqual({pefile.RESOURCE_TYPE["RT_ICON"], pefile.RESOURCE_TYPE["RT_GROUP_ICON"]}, kinds)
+
+    def test_the_program_is_hardened_and_needs_only_windows_own_dlls(self):
+        import pefile
+        path = os.path.join(ROOTS["windows"], "coingame.exe")
+        program = pefile.PE(path)
+        flags = program.OPTIONAL_HEADER.DllCharacteristics
+        # ASLR, with the relocations it moves the program by, and DEP.
+        for flag in ("DYNAMIC_BASE", "HIGH_ENTROPY_VA", "NX_COMPAT"):
+            self.assertTrue(flags & pefile.DLL_CHARACTERISTICS[f"IMAGE_DLLCHARACTERISTICS_{flag}"], flag)
+        self.assertTrue(program.has_relocs())
+        # GCC's stack protector and fortified calls end a run through their
+        # runtime, libssp, linked into the program, with these messages.
+        with open(path, "rb") as binary:
+            data = binary.read()
+        for message in (b"*** stack smashing detected ***", b"*** buffer overflow detected ***"):
+            self.assertTrue(message in data, f"{message!r} is not in the program")
+        self.assertEqual({entry.dll.decode().lower() for entry in program.DIRECTORY_ENTRY_IMPORT},
+                         {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"})
 
     def test_the_license_is_beside_the_program_with_windows_line_ends(self):
         with open(os.path.join(ROOTS["windows"], "LICENSE.txt"), "rb") as license_file:

@@ -27,6 +27,19 @@ TEXT_LINE_END = "\n"  # "\r\n" for a Windows program
 # game's and started once more; nothing else is ever run again.
 WINE_DEBUG = "-all,err+virtual"
 WINE_DID_NOT_START = b"failed to map the shared user data"
+# What Wine itself writes on a program's standard error now and then while
+# the program runs to its end as it should, more often on a busy machine:
+# lines of its debug channels (the thread's and process's numbers first),
+# its loader's and its debugger's lines, which begin "wine: ", and its
+# debugger's report of a crash elsewhere, from "Unhandled exception:" to the
+# host's version. They are set aside before the program's own standard
+# error is compared; any other line is the program's. A report's lines are
+# known by their shapes, so that a program's line amid one is still caught.
+WINE_LINE = re.compile(rb"(?:[0-9a-f]+:)*(?:err|fixme|warn|trace):\w*:|wine: ")
+CRASH_REPORT_START = re.compile(rb"Unhandled exception: ")
+CRASH_REPORT_LINE = re.compile(rb"Unhandled exception: |[ \t]|=>|0x[0-9a-f]+[: ]|[0-9a-f]{8} |(?:Module|PE|ELF)\t|"
+                               rb"process  tid|[A-Z][a-z]+(?: [a-z]+)?:\r?\n")
+CRASH_REPORT_END = re.compile(rb" +Host version: ")
 
 # A UTF-8 locale, so that the tests prove a pipe gets code page 932 whatever
 # locale the machine runs in.
@@ -90,10 +103,16 @@ def coin_change(signed):
     return cp932(f"\nコインの増減：{signed} 枚\n\n")
 
 
-# The longest honest run takes a few seconds, under Wine and the sanitizers
-# too; a run that takes longer fails at once with what it was doing, well
-# before ctest gives up on the whole file.
+# The longest honest run takes a few seconds, under the sanitizers too; a
+# run that takes longer fails at once with what it was doing. Under Wine, on
+# a machine loaded many times over, a start alone may take tens of seconds:
+# there only a hang reaches the bound.
 RUN_BOUND = 20
+WINE_RUN_BOUND = 600
+# How long the Wine server that the tests start stays after the last
+# program has ended: long enough to span any pause between two runs, so
+# that one server and one start of Wine's services serve a whole test file.
+WINE_SERVER_LINGERS = 60
 
 
 def run(stdin_bytes, clock=None, arguments=(), wrapper=(), **options):
@@ -110,23 +129,74 @@ def run(stdin_bytes, clock=None, arguments=(), wrapper=(), **options):
     return run_command(command, stdin_bytes, env, **options)
 
 
-def run_command(command, stdin_bytes, env, timeout=RUN_BOUND):
+def run_command(command, stdin_bytes, env, timeout=None):
     """Runs a command to its end with the given input (None: an empty one),
     its output and standard error captured, and keeps what it was given for
     a report of how it ended. A program that Wine did not start is started
-    once more, and the log says so."""
+    once more, and the log says so. The lines that Wine wrote on standard
+    error are kept apart, in wine_errors."""
+    timeout = timeout or run_bound(command)
+
     def run_once():
-        try:
-            return subprocess.run(command, input=stdin_bytes, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
-                                  stdin=subprocess.DEVNULL if stdin_bytes is None else None, timeout=timeout)
-        except subprocess.TimeoutExpired as late:
-            raise AssertionError(f"{shlex.join(command)} did not end within {timeout} s, given "
-                                 f"{shorten(stdin_bytes or b'')}; its output so far ends "
-                                 f"{(late.stdout or b'')[-120:]!r}; standard error: {tail(late.stderr or b'')}")
+        with subprocess.Popen(command, stdin=subprocess.DEVNULL if stdin_bytes is None else subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) as process:
+            try:
+                stdout, stderr = process.communicate(stdin_bytes, timeout=timeout)
+            except subprocess.TimeoutExpired as late:
+                status = process.poll()
+                process.kill()
+                ended = ("the program was still running" if status is None else
+                         f"the program had ended with exit status {status}, but its output was still held open")
+                raise AssertionError(f"{shlex.join(command)} did not end within {timeout} s, given "
+                                     f"{shorten(stdin_bytes or b'')}: {ended}; its output so far ends "
+                                     f"{(late.stdout or b'')[-120:]!r}; standard error: {tail(late.stderr or b'')}")
+        return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
 
     result = retry_if_wine_did_not_start(command, run_once, lambda result: result.stderr)
+    result.stderr, result.wine_errors = program_errors(command, result.stderr)
     result.input, result.env, result.timeout = stdin_bytes, env, timeout
     return result
+
+
+def program_errors(command, errors):
+    """A run's standard error split into the program's own and, under Wine,
+    the lines that Wine wrote."""
+    return without_wine_lines(errors) if under_wine(command) else (errors, b"")
+
+
+def without_wine_lines(errors):
+    """Standard error of a run under Wine split into the program's own lines
+    and those that Wine wrote."""
+    own, wines = [], []
+    in_report = False
+    for line in errors.splitlines(keepends=True):
+        in_report = in_report or CRASH_REPORT_START.match(line) is not None
+        if WINE_LINE.match(line) or in_report and CRASH_REPORT_LINE.match(line):
+            wines.append(line)
+            in_report = in_report and not CRASH_REPORT_END.match(line)
+        else:
+            own.append(line)
+    return b"".join(own), b"".join(wines)
+
+
+def run_bound(command):
+    return WINE_RUN_BOUND if under_wine(command) else RUN_BOUND
+
+
+def make_wine_prefix_whole(env):
+    """Readies the Wine prefix that env names before the first run in it:
+    made whole by wineboot, waited for, and served by one Wine server that
+    outlives each run. So no run meets a prefix still being made, nor starts
+    Wine's services, which would hold its output open after it ends. A
+    server already running for the prefix is kept; one started here ends by
+    itself a while after the last run."""
+    os.makedirs(env.get("WINEPREFIX") or os.path.expanduser("~/.wine"), exist_ok=True)
+    # Both hand their output on to what stays running (the server, Wine's
+    # services), so they get none of the caller's, which would be held open.
+    quiet = dict(env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Exit status 2: a server runs already.
+    subprocess.run(["wineserver", f"-p{WINE_SERVER_LINGERS}"], **quiet, check=False)
+    subprocess.run(["wineboot", "--init"], **quiet, timeout=WINE_RUN_BOUND, check=True)
 
 
 def under_wine(command):
@@ -151,12 +221,14 @@ def how_it_ended(result):
     which tells a program that Wine did not start from one that wrote
     nothing."""
     report = [f"exit status {result.returncode}; standard error: {tail(result.stderr)}"]
+    if result.wine_errors:
+        report.append(f"set aside as Wine's own: {tail(result.wine_errors)}")
     if under_wine(result.args):
         env = dict(result.env, WINEDEBUG="err+all,+loaddll")
         again = run_command(result.args, result.input, env, result.timeout)
         same = "the same output" if again.stdout == result.stdout else f"{len(again.stdout)} bytes of output"
         report.append(f"run again with WINEDEBUG={env['WINEDEBUG']}: {same}, exit status {again.returncode}; "
-                      f"standard error: {tail(again.stderr, 4000)}")
+                      f"standard error: {tail(again.stderr)}; Wine's: {tail(again.wine_errors, 4000)}")
     return "\n".join(report)
 
 
@@ -180,9 +252,9 @@ class ProgramTestCase(unittest.TestCase):
 def wait_for_end(game, what):
     """The program's exit status, once it has ended as it should have."""
     try:
-        return game.wait(timeout=RUN_BOUND)
+        return game.wait(timeout=run_bound(PROGRAM))
     except subprocess.TimeoutExpired:
-        raise AssertionError(f"the program did not end within {RUN_BOUND} s after {what}")
+        raise AssertionError(f"the program did not end within {run_bound(PROGRAM)} s after {what}")
 
 
 @contextlib.contextmanager
@@ -268,6 +340,81 @@ class WineStartTest(unittest.TestCase):
                 with open(wine + ".starts") as count:
                     self.assertEqual((result.stdout, result.returncode, int(count.read())), (output, status, starts))
                 self.assertEqual("starting it once more" in log.getvalue(), logged, log.getvalue())
+
+
+class WineErrorsTest(unittest.TestCase):
+    """Under Wine, what Wine wrote on standard error is set aside, each kind
+    of its lines; every other line is the program's, also amid Wine's."""
+
+    OWN = b"coingame: unknown option '--colour' (see coingame --help)\r\n"
+    STRAY = b"something else\r\n"
+    # A crash report of Wine's debugger, cut short where it repeats itself.
+    REPORT = (
+        b"Unhandled exception: page fault on read access to 0x0000000000000008 in 64-bit code (0x000000017000abcd).\n",
+        b"Register dump:\n",
+        b" rip:000000017000abcd rsp:000000000021fd20 rbp:0000000000c812d0 eflags:00010206 (  R- --  I   - -P- )\n",
+        b" rax:0000000000000007 rbx:0000000000c812d8 rcx:00000002283076c8 rdx:0000000228307120\n",
+        b"Stack dump:\n",
+        b"0x0000000021fd20:  000000007b60fcfc 0000000000000000\n",
+        b"Backtrace:\n",
+        b"=>0 0x000000017000abcd in ntdll (+0xabcd) (0x00000000c812d0)\n",
+        b"  1 0x0000007b627e49 BaseThreadInitThunk+0x9 in kernel32 (0000000000000000)\n",
+        b"0x000000017000abcd ntdll+0xabcd: movl\t0x00000000000008,%eax\n",
+        b"Modules:\n",
+        b"Module\tAddress\t\t\t\t\tDebug info\tName (13 modules)\n",
+        b"PE\t0000000140000000-0000000140021000\tDeferred        coingame\n",
+        b"ELF\t00007fbcac0e0000-00007fbcac1a4000\tDeferred        ntdll.so\n",
+        b"Threads:\n",
+        b"process  tid      prio    name (all IDs are in hex)\n",
+        b"00000030 services.exe\n",
+        b"\t00000038    0     wine_rpcrt4_server\n",
+        b"00000168 (D) C:\\windows\\system32\\services.exe\n",
+        b"\t0000016c    0 <== \n",
+        b"System information:\n",
+        b"    Wine build: wine-8.0 (Debian 8.0~repack-4)\n",
+        b"    Platform: x86_64\n",
+        b"    Version: Windows 7\n",
+        b"    Host system: Linux\n",
+        b"    Host version: 6.1.0-28-amd64\n",
+    )
+
+    def test_only_the_lines_that_wine_wrote_are_set_aside_and_only_under_wine(self):
+        wines = lambda *lines: [(line, True) for line in lines]
+        cases = (
+            ("a debug channel's line with its thread's number", wines(
+                b"0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\n") +
+             [(self.OWN, False)]),
+            ("a debug channel's line without a number", [(self.OWN, False)] + wines(
+                b"err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\n")),
+            ("fixme, warn and trace lines with the process's number too", wines(
+                b"0030:0034:fixme:ntdll:NtQuerySystemInformation info_class SYSTEM_PERFORMANCE_INFORMATION\n",
+                b"0030:0034:warn:seh:dispatch_exception EXCEPTION_WINE_STUB\n",
+                b"0030:0034:trace:loaddll:build_module Loaded L\"C:\\windows\\system32\\kernelbase.dll\" at "
+                b"000000007B000000: builtin\n") + [(self.OWN, False)]),
+            ("the debugger's line", wines(
+                b"wine: Unhandled page fault on read access to 0000000000000008 at address 000000017000ABCD "
+                b"(thread 008c), starting debugger...\n") + [(self.OWN, False)]),
+            ("the loader's lines while the prefix is made", wines(
+                b"wine: failed to open L\"C:\\windows\\syswow64\\rundll32.exe\": c0000135\n",
+                b"wine: configuration in L\"/tmp/wine\" has been updated.\n") + [(self.OWN, False)]),
+            ("a crash report", [(self.OWN, False)] + wines(*self.REPORT)),
+            ("a line of the program's amid a crash report",
+             wines(*self.REPORT[:12]) + [(self.OWN, False)] + wines(*self.REPORT[12:])),
+            ("a line shaped as a crash report's, but after its end", wines(*self.REPORT) +
+             [(b"Register dump:\r\n", False), (b" rip:0\r\n", False)]),
+            ("a line shaped as a crash report's, with no report",
+             [(b"Backtrace:\r\n", False), (b"  1 0x0\r\n", False)]),
+            ("a stray line amid Wine's and the program's",
+             wines(b"0024:fixme:ntdll:f x\n") + [(self.STRAY, False), (self.OWN, False)]),
+            ("the program's last line, without its end", wines(b"0024:err:seh:f x\n") + [(b"coingame:", False)]),
+        )
+        for name, lines in cases:
+            with self.subTest(name):
+                errors = b"".join(line for line, _ in lines)
+                own = b"".join(line for line, of_wine in lines if not of_wine)
+                set_aside = b"".join(line for line, of_wine in lines if of_wine)
+                self.assertEqual(program_errors(["wine", "coingame.exe"], errors), (own, set_aside))
+                self.assertEqual(program_errors(["build/coingame"], errors), (errors, b""))
 
 
 class MenuTest(ProgramTestCase):
@@ -440,10 +587,10 @@ def project_version():
         return re.search(r"project\(coingame VERSION ([0-9.]+)", build.read()).group(1)
 
 
-def read_until(stream, expected, timeout=10):
+def read_until(stream, expected):
     """Reads the program's output until it ends with the expected bytes."""
     received = b""
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + run_bound(PROGRAM)
     while not received.endswith(expected):
         remaining = deadline - time.monotonic()
         ready, _, _ = select.select([stream], [], [], max(remaining, 0))
@@ -482,7 +629,7 @@ class PipeTest(ProgramTestCase):
                     read_until(game.stdout, before)
                     shown = time.monotonic()
                     if pause == 1.0:
-                        read_until(game.stdout, STAKE_PROMPT, timeout=RUN_BOUND)
+                        read_until(game.stdout, STAKE_PROMPT)
                     else:
                         wait_for_end(game, "its farewell")
                     self.assertGreaterEqual(time.monotonic() - shown, pause / 2)
@@ -522,7 +669,7 @@ class NonBlockingTest(ProgramTestCase):
             with open(input_write, "wb") as stream:
                 stream.write(b"1\n" + b"0\n" * self.MENU_PASSES)
             self.assertEqual(wait_for_end(game, f"{self.MENU_PASSES} menu passes"), 0)
-            reader.join(timeout=RUN_BOUND)
+            reader.join(timeout=run_bound(PROGRAM))
             self.assertFalse(reader.is_alive(), "the output did not end when the program did")
         return received[0]
 
@@ -554,7 +701,7 @@ class NonBlockingTest(ProgramTestCase):
         for fd in (input_read, output_write):
             os.set_blocking(fd, False)
         os.close(input_write)
-        subprocess.run(PROGRAM, stdin=input_read, stdout=output_write, env=PIPE_ENV, timeout=RUN_BOUND)
+        subprocess.run(PROGRAM, stdin=input_read, stdout=output_write, env=PIPE_ENV, timeout=run_bound(PROGRAM))
         self.assertFalse(os.get_blocking(input_read))
         self.assertFalse(os.get_blocking(output_write))
         for fd in (input_read, output_read, output_write):
@@ -570,12 +717,17 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--wine-prefix-only", action="store_true",
+                        help="make the Wine prefix whole, as before the tests, and run no test")
     options, rest = parser.parse_known_args()
     PROGRAM.extend(shlex.split(options.emulator.replace(";", " ")) + [options.program])
     if options.program.endswith(".exe"):
         global TEXT_LINE_END
         TEXT_LINE_END = "\r\n"
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    if under_wine(PROGRAM):
+        make_wine_prefix_whole(PIPE_ENV)
+    if not options.wine_prefix_only:
+        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 if __name__ == "__main__":

@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, OtherCharset,
     [](const testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
 TEST(OtherCharsetText, IsKeptForTheLastSetAskedFor) {
+    if (!console_system::convert("a", "UTF-8", "EUC-JP")) {
+        GTEST_SKIP() << "this system has no converter to EUC-JP";
+    }
     const Text text("１\n");
     EXPECT_EQ(text.bytes(TextEncoding::named("EUC-JP")), "\xA3\xB1\r\n");
     EXPECT_EQ(text.bytes(TextEncoding::named("UTF-8")), "\xEF\xBC\x91\r\n");

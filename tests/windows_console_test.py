@@ -1,7 +1,8 @@
 """Plays the Windows build in a real Windows console: Wine running on a
 pseudo-terminal gives the program a console handle. At every code page the
 texts read right, and what is typed is read by the same rules: a full-width
-digit or an ideographic space is never a number."""
+digit or an ideographic space is never a number. Nothing is written on
+standard error but Wine's own lines."""
 
 import argparse
 import os
@@ -9,9 +10,14 @@ import re
 import select
 import subprocess
 import sys
+import tempfile
 import time
 import tty
 import unittest
+
+# Leaves no bytecode cache of program_test in the source tree.
+sys.dont_write_bytecode = True
+from program_test import WINE_DEBUG, WINE_RUN_BOUND, make_wine_prefix_whole, without_wine_lines
 
 EXE = None
 # What Wine adds while it draws the console: cursor moves, line clearing and
@@ -41,17 +47,18 @@ FAREWELL = "\n終了します。\n\n"
 class WindowsConsole:
     """coingame.exe in Wine's console at one code page, on a raw
     pseudo-terminal, so that Ctrl+Z reaches the console instead of
-    suspending anyone."""
+    suspending anyone; standard error, not a terminal, goes to a file."""
 
     def __init__(self, code_page):
         self.master, slave = os.openpty()
         # Raw from the start: what is typed before Wine sets up its console
         # must not be echoed or changed by the terminal itself.
         tty.setraw(slave)
-        env = dict(os.environ, LANG="C.UTF-8")
+        env = dict(os.environ, LANG="C.UTF-8", WINEDEBUG=WINE_DEBUG)
         env.pop("LC_ALL", None)
         command = ["wine", "cmd", "/c", f"chcp {code_page} >nul && {os.path.basename(EXE)}"]
-        self.wine = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
+        self.errors = tempfile.TemporaryFile()
+        self.wine = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=self.errors, env=env,
                                      cwd=os.path.dirname(EXE), start_new_session=True)
         os.close(slave)
         self.raw = b""
@@ -60,10 +67,10 @@ class WindowsConsole:
     def screen(self):
         return DRAWING.sub(b"", self.raw).decode("utf-8", "replace")
 
-    def wait_for(self, text, timeout=20):
+    def wait_for(self, text):
         """Reads until the text is on the screen after what the last wait
         found; returns what the screen shows up to it."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + WINE_RUN_BOUND
         while text not in self.screen()[self.cursor:]:
             ready, _, _ = select.select([self.master], [], [], max(deadline - time.monotonic(), 0))
             if not ready:
@@ -79,11 +86,17 @@ class WindowsConsole:
     def type(self, line):
         os.write(self.master, line.encode("utf-8") + b"\r")
 
+    def standard_error(self):
+        """What the programs wrote on standard error, Wine's lines set aside."""
+        self.errors.seek(0)
+        return without_wine_lines(self.errors.read())[0]
+
     def close(self):
         if self.wine.poll() is None:
             os.killpg(self.wine.pid, 9)
         self.wine.wait()
         os.close(self.master)
+        self.errors.close()
 
 
 class CodePageTest(unittest.TestCase):
@@ -110,7 +123,8 @@ class CodePageTest(unittest.TestCase):
             console.wait_for(STAKE_PROMPT)
             console.type("\x1a")
             console.wait_for(FAREWELL)
-            self.assertEqual(console.wine.wait(timeout=20), 0)
+            self.assertEqual(console.wine.wait(timeout=WINE_RUN_BOUND), 0)
+            self.assertEqual(console.standard_error(), b"")
         finally:
             console.close()
 
@@ -130,6 +144,7 @@ def main():
     parser.add_argument("--program", required=True)
     options, rest = parser.parse_known_args()
     EXE = os.path.abspath(options.program)
+    make_wine_prefix_whole(os.environ)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

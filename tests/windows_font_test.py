@@ -4,7 +4,8 @@ English locale, whose font is Liberation Mono. The game switches the window
 to a fixed-pitch Japanese font while it runs and gives the former font back
 when it ends, saying nothing on standard error. A small program of the tests
 (console_font_driver.exe) plays the game in that console and reads the font
-at each step."""
+at each step. Wine's own lines on the game's standard error are set
+aside."""
 
 import argparse
 import os
@@ -13,6 +14,10 @@ import subprocess
 import sys
 import tempfile
 import unittest
+
+# Leaves no bytecode cache of program_test in the source tree.
+sys.dont_write_bytecode = True
+from program_test import WINE_RUN_BOUND, without_wine_lines
 
 GAME = None
 DRIVER = None
@@ -35,9 +40,17 @@ class FontTest(unittest.TestCase):
             # Wine starts on the display, so that its desktop and the
             # console's window are on it, and ends before the display does.
             script = 'wineboot --init >/dev/null 2>&1 && wineconsole "$@"; status=$?; wineserver -k; exit $status'
-            played = subprocess.run(["xvfb-run", "-a", "sh", "-c", script, "sh", DRIVER, windows_path(report),
-                                     windows_path(errors), windows_path(GAME)],
-                                    env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+            command = ["xvfb-run", "-a", "sh", "-c", script, "sh", DRIVER, windows_path(report), windows_path(errors),
+                       windows_path(GAME)]
+            # Room for making the prefix and for the driver's two steps,
+            # each bounded as a run under Wine is.
+            bound = 3 * WINE_RUN_BOUND
+            try:
+                played = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        timeout=bound)
+                status, output = played.returncode, played.stdout
+            except subprocess.TimeoutExpired as late:
+                status, output = f"none: still running after {bound} s", late.stdout or b""
             steps = []
             if os.path.exists(report):
                 with open(report, encoding="utf-8") as text:
@@ -45,8 +58,8 @@ class FontTest(unittest.TestCase):
             said = None
             if os.path.exists(errors):
                 with open(errors, "rb") as text:
-                    said = text.read()
-        self.assertEqual(played.returncode, 0, f"the driver got as far as {steps}: {played.stdout[-2000:]!r}")
+                    said = without_wine_lines(text.read())[0]
+        self.assertEqual(status, 0, f"the driver got as far as {steps}: {output[-2000:]!r}")
         # The only fixed-pitch Japanese face Wine has here is IPAGothic
         # (fonts-ipafont-gothic): no MS Gothic.
         self.assertEqual(steps, ["before: Liberation Mono", "at the menu: IPAGothic", "game ended",
