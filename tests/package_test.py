@@ -54,6 +54,22 @@ def changelog_date():
     return email.utils.parsedate_to_datetime(trailer.split(">  ", 1)[1]).astimezone(datetime.timezone.utc).date().isoformat()
 
 
+def appstream_validation(metainfo):
+    """The command that validates metainfo, the missing homepage set aside.
+
+    The game has no homepage yet, and an address made up for the validator
+    would lead users nowhere: AppStream 1.0's validator (Debian 13), which
+    warns of a missing one, is told to take it as a note. AppStream 0.16's
+    (Debian 12) has no such check and refuses to override a tag it does not
+    know."""
+    command = ["appstreamcli", "validate", "--no-net", metainfo]
+    with_override = command[:2] + ["--override=url-homepage-missing=info"] + command[2:]
+    # Its own words, whatever the locale.
+    result = subprocess.run(with_override, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            env=dict(os.environ, LC_ALL="C.UTF-8", LANGUAGE=""))
+    return command if "'url-homepage-missing' is not recognized" in result.stdout else with_override
+
+
 class DebianPackageTest(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(ROOTS["deb"], "usr", "share", *parts)
@@ -76,7 +92,7 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_the_appstream_metadata_validates_and_names_the_menu_entry_and_version(self):
         metainfo = self.path("metainfo", "org.example.coingame.metainfo.xml")
-        self.validate("appstreamcli", "validate", "--no-net", metainfo)
+        self.validate(*appstream_validation(metainfo))
         with open(metainfo, encoding="utf-8") as text:
             metadata = text.read()
         self.assertIn('<launchable type="desktop-id">org.example.coingame.desktop</launchable>', metadata)
