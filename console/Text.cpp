@@ -56,6 +56,10 @@ std::string_view Text::bytes(const TextEncoding& encoding) const {
     if (encoding.kind() == TextEncoding::Kind::Utf8) {
         return utf8_;
     }
+    // The form that files and pipes take, on every write of a long session.
+    if (encoding.kind() == TextEncoding::Kind::Cp932 && cp932_) {
+        return *cp932_;
+    }
     const std::optional<std::string>& form = formIn(encoding);
     // The texts are constants of the program, and the console writes only in
     // a character set that holds them all: a text that does not convert is a
