@@ -1,6 +1,6 @@
 # With COINGAME_LINT on, clang-tidy reads each of the game's own sources as
-# it is compiled, with the checks that .clang-tidy names; a finding fails the
-# build. Off by default: a distribution's build need not have clang-tidy.
+# it is compiled, with the checks that .clang-tidy names. Off by default: a
+# distribution's build need not have clang-tidy.
 option(COINGAME_LINT "Run clang-tidy over the game's sources as they are compiled" OFF)
 if(NOT COINGAME_LINT)
     return()
@@ -8,6 +8,22 @@ endif()
 
 find_program(CLANG_TIDY_PROGRAM clang-tidy REQUIRED)
 set(lint_command ${CLANG_TIDY_PROGRAM} --quiet)
+
+# A finding fails the build under the clang-tidy of each Debian release the
+# project is tested on (12's and 13's). Every new version brings new checks
+# and finds more with old ones: under any other, the findings are warnings,
+# so that a newer clang-tidy never stops a build that those two pass.
+set(COINGAME_LINT_TESTED_VERSIONS 14 19)
+execute_process(COMMAND ${CLANG_TIDY_PROGRAM} --version
+    OUTPUT_VARIABLE lint_version OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "LLVM version ([0-9]+)" lint_version "${lint_version}")
+set(lint_version ${CMAKE_MATCH_1})
+if(lint_version IN_LIST COINGAME_LINT_TESTED_VERSIONS)
+    list(APPEND lint_command --warnings-as-errors=*)
+else()
+    message(WARNING "clang-tidy ${lint_version} is not one the project is tested with "
+                    "(${COINGAME_LINT_TESTED_VERSIONS}): its findings are warnings, not errors")
+endif()
 # clang-tidy reads the include folders only from the command line itself.
 set(CMAKE_CXX_USE_RESPONSE_FILE_FOR_INCLUDES OFF)
 if(EMSCRIPTEN)

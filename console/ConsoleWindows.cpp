@@ -232,6 +232,7 @@ std::optional<std::string> convert(std::string_view text, const std::string& fro
     // Neither UTF-16 nor CP932 takes more units than UTF-8 for a character.
     const int size = static_cast<int>(text.size());
     std::wstring wide(text.size(), L'\0');
+    // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): its count, size, goes with it.
     const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
     if (wideSize <= 0) {
         return std::nullopt;

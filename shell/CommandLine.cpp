@@ -78,8 +78,8 @@ CommandLine CommandLine::parse(int argc, char* argv[]) {
         const std::string given = argv[optind - 1];
         switch (option) {
         case 's':
-            if (const auto seed = parseSeed(optarg)) {
-                line.seed = *seed;
+            line.seed = parseSeed(optarg);
+            if (line.seed) {
                 break;
             }
             return refuse(
