@@ -49,8 +49,8 @@ Console Console::forStandardStreams(std::optional<TextEncoding> encoding) {
         encoding = console_system::terminalEncoding(1);
         // A locale whose character set cannot hold the texts (C, POSIX,
         // Latin-1) tells nothing of the terminal behind it, and nearly every
-        // terminal today decodes UTF-8.
-        if (!Text::allHeldBy(*encoding)) {
+        // terminal today decodes UTF-8. Files and pipes keep code page 932.
+        if (encoding->kind() == TextEncoding::Kind::Other && !Text::allHeldBy(*encoding)) {
             encoding = TextEncoding::Utf8;
         }
     }

@@ -25,6 +25,10 @@ public:
     // one in what the terminal expects (CP932 to files and pipes).
     static Console forStandardStreams(std::optional<TextEncoding> encoding = std::nullopt);
 
+    const TextEncoding& encoding() const {
+        return encoding_;
+    }
+
     void write(const Text& text);
     // Writes the text with the decimal form of value in place of its %d.
     void writeFormatted(const Text& text, std::int32_t value);

@@ -72,9 +72,14 @@ std::string_view Text::bytes(const TextEncoding& encoding) const {
 }
 
 bool Text::allHeldBy(const TextEncoding& encoding) {
-    // The texts are written in these two.
-    if (encoding.kind() != TextEncoding::Kind::Other) {
+    // The texts are written in UTF-8.
+    if (encoding.kind() == TextEncoding::Kind::Utf8) {
         return true;
+    }
+    // They are made of code page 932's characters: only the system's
+    // converter can be missing, and one text shows whether it is there.
+    if (encoding.kind() == TextEncoding::Kind::Cp932) {
+        return first_ == nullptr || first_->formIn(encoding).has_value();
     }
     if (console_system::convert(std::string(AsciiAroundTexts), "UTF-8", encoding.charset()) != AsciiAroundTexts) {
         return false;

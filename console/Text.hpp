@@ -55,7 +55,8 @@ public:
     std::string_view bytes(const TextEncoding& encoding) const;
 
     // True when every text alive has a form in the encoding, and the ASCII
-    // that numbers and line ends are written in keeps its bytes there.
+    // that numbers and line ends are written in keeps its bytes there; false
+    // also where the system has no converter to it.
     static bool allHeldBy(const TextEncoding& encoding);
 
 private:

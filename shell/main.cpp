@@ -1,5 +1,6 @@
 #include "chance/RandomSource.hpp"
 #include "console/Console.hpp"
+#include "console/Text.hpp"
 #include "shell/CommandLine.hpp"
 #include "shell/GameHost.hpp"
 
@@ -7,6 +8,7 @@
 
 namespace {
 
+constexpr int CannotWriteText = 1;
 constexpr int UsageError = 2;
 
 }  // namespace
@@ -27,6 +29,12 @@ int main(int argc, char* argv[]) {
         break;
     }
     Console console = Console::forStandardStreams(commandLine.encoding);
+    // A system without the converter to the output's character set (a libc
+    // installed without its conversion modules) cannot write a single text.
+    if (!Text::allHeldBy(console.encoding())) {
+        std::fprintf(stderr, "coingame: this system cannot convert text to %s\n", console.encoding().charset().c_str());
+        return CannotWriteText;
+    }
     RandomSource generator;
     GameHost host(console, generator, commandLine.seed);
     host.run();

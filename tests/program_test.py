@@ -3,6 +3,7 @@ compare its whole standard output byte for byte."""
 
 import argparse
 import contextlib
+import functools
 import io
 import os
 import re
@@ -19,6 +20,10 @@ import time
 import unittest
 
 PROGRAM = []  # the command that starts the program, emulator first
+# The target's libfaketime for a program run under qemu-user, which takes it
+# preloaded: faketime's own wrapper is the build machine's, and its shared
+# state is laid out otherwise on another processor.
+FAKETIME_LIBRARY = []
 TEXT_LINE_END = "\n"  # "\r\n" for a Windows program
 # Wine now and then fails to start a program at all, whether the machine is
 # busy or not (about one start in a thousand here): it writes this line and
@@ -124,7 +129,10 @@ def run(stdin_bytes, clock=None, arguments=(), wrapper=(), **options):
     if clock is not None:
         # The wall clock stands still at that second; the monotonic clock,
         # which Wine waits on, runs on.
-        command = ["faketime", "-f", f"{clock}"] + command
+        if FAKETIME_LIBRARY:
+            env.update(LD_PRELOAD=FAKETIME_LIBRARY[0], FAKETIME=f"{clock}")
+        else:
+            command = ["faketime", "-f", f"{clock}"] + command
         env.update(FAKETIME_FMT="%s", FAKETIME_DONT_FAKE_MONOTONIC="1", TZ=options.pop("tz", "UTC"))
     return run_command(command, stdin_bytes, env, **options)
 
@@ -301,7 +309,28 @@ def assert_waits_idle(test, pid, seconds=2):
 
 
 def needs_faketime(test):
-    return unittest.skipUnless(shutil.which("faketime"), "the faketime package is not installed")(test)
+    """Skips a test, or each test of a class, where no clock can be faked;
+    asked when it runs, once the command line has named the program."""
+    def check(case):
+        if FAKETIME_LIBRARY and not os.path.exists(FAKETIME_LIBRARY[0]):
+            case.skipTest(f"the target's libfaketime is not installed: {FAKETIME_LIBRARY[0]}")
+        if not FAKETIME_LIBRARY and not shutil.which("faketime"):
+            case.skipTest("the faketime package is not installed")
+
+    if isinstance(test, type):
+        set_up = test.setUp
+
+        def checked_set_up(case):
+            check(case)
+            set_up(case)
+        test.setUp = checked_set_up
+        return test
+
+    @functools.wraps(test)
+    def checked(case, *arguments):
+        check(case)
+        return test(case, *arguments)
+    return checked
 
 
 class WineStartTest(unittest.TestCase):
@@ -576,6 +605,36 @@ class CommandLineTest(ProgramTestCase):
                 self.assertEqual(result.stderr, text_lines(f"coingame: {problem} (see coingame --help)\n"))
 
 
+# Runs a command in a mount namespace of its own in which each folder of
+# the C library's character set converters is hidden under an empty one, as
+# on a system whose libc came without them; 125 when that cannot be made.
+HIDE_CONVERTERS = ["unshare", "--map-root-user", "--mount", "sh", "-c",
+                   'for folder in /usr/lib/*/gconv /usr/lib/gconv /usr/lib64/gconv; do '
+                   '[ ! -d "$folder" ] || mount -t tmpfs tmpfs "$folder" || exit 125; done; exec "$@"', "sh"]
+
+
+class NoConverterTest(ProgramTestCase):
+    def setUp(self):
+        if len(PROGRAM) > 1 or PROGRAM[0].endswith(".exe") or not shutil.which("unshare"):
+            self.skipTest("the converters are hidden only from a program run here without an emulator")
+        iconv = subprocess.run(HIDE_CONVERTERS + ["iconv", "-f", "UTF-8", "-t", "CP932"], input=b"a",
+                               capture_output=True)
+        if iconv.returncode == 0 or iconv.returncode == 125:
+            self.skipTest(f"cannot hide the converters here: {iconv.stderr[-200:]!r}")
+
+    def test_without_the_converter_to_code_page_932_one_line_and_status_1(self):
+        for arguments in ([], ["--encoding=cp932"]):
+            with self.subTest(arguments):
+                result = run(b"5\n", arguments=arguments, wrapper=HIDE_CONVERTERS)
+                self.assertOutput(result, b"", status=1)
+                self.assertEqual(result.stderr, b"coingame: this system cannot convert text to CP932\n")
+
+    def test_utf8_needs_no_converter(self):
+        result = run(b"", arguments=["--encoding=utf-8"], wrapper=HIDE_CONVERTERS)
+        self.assertOutput(result, (f"コインの枚数 20 枚" + MENU.decode("cp932") + FAREWELL.decode("cp932"))
+                          .encode("utf-8"))
+
+
 def text_lines(text):
     """Text as the platform's C library writes it: CR LF line ends on Windows."""
     return text.replace("\n", TEXT_LINE_END).encode("ascii")
@@ -717,10 +776,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--faketime-library", default="",
+                        help="under an emulator: the target's libfaketime, preloaded to fake the clock")
     parser.add_argument("--wine-prefix-only", action="store_true",
                         help="make the Wine prefix whole, as before the tests, and run no test")
     options, rest = parser.parse_known_args()
     PROGRAM.extend(shlex.split(options.emulator.replace(";", " ")) + [options.program])
+    if options.faketime_library:
+        FAKETIME_LIBRARY.append(options.faketime_library)
     if options.program.endswith(".exe"):
         global TEXT_LINE_END
         TEXT_LINE_END = "\r\n"
