@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,14 @@ TEST_F(ClockSeed, TheClockSecondIsTheSeed) {
 
 TEST_F(ClockSeed, ACountPastThirtyOneBitsSeedsWithAllBitsSet) {
     setZone("UTC0");
-    EXPECT_EQ(seededAt(2147483648LL), afterSeed(4294967295U, 5));
+    if constexpr (sizeof(std::time_t) > 4) {
+        EXPECT_EQ(seededAt(static_cast<std::time_t>(2147483648LL)), afterSeed(4294967295U, 5));
+    } else {
+        // A 32-bit clock (i386; armhf and armel before Debian 13) never counts
+        // past 31 bits: its last second seeds with itself, and the next one
+        // reads as before 1970, below.
+        EXPECT_EQ(seededAt(std::numeric_limits<std::time_t>::max()), afterSeed(2147483647U, 5));
+    }
     EXPECT_EQ(seededAt(-1), afterSeed(4294967295U, 5));
 }
 
