@@ -1,7 +1,8 @@
 # Cross build for another of Debian's architectures with Debian's own cross
 # compiler (g++-<triplet>), run under qemu-user (qemu-user-static):
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DCOINGAME_TARGET=aarch64-linux-gnu ...
-# The target's libraries are the cross compiler's, in /usr/<triplet>.
+# The target's libraries are the cross compiler's, in /usr/<triplet>, unless
+# COINGAME_TARGET_ROOT names others for qemu (tests/cross-test does).
 set(COINGAME_TARGET "" CACHE STRING "The GNU triplet to build for, e.g. aarch64-linux-gnu")
 if(NOT COINGAME_TARGET)
     message(FATAL_ERROR "Name the target with -DCOINGAME_TARGET=<triplet>, e.g. aarch64-linux-gnu")
@@ -29,7 +30,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/${COINGAME_TARGET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# qemu takes the target's libraries from this root first.
+set(COINGAME_TARGET_ROOT /usr/${COINGAME_TARGET} CACHE PATH "The target's libraries for qemu-user")
 find_program(COINGAME_QEMU qemu-${emulator_processor}-static qemu-${emulator_processor})
 if(COINGAME_QEMU)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${COINGAME_QEMU} -L /usr/${COINGAME_TARGET})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${COINGAME_QEMU} -L ${COINGAME_TARGET_ROOT})
 endif()
