@@ -607,20 +607,22 @@ class CommandLineTest(ProgramTestCase):
 
 # Runs a command in a mount namespace of its own in which each folder of
 # the C library's character set converters is hidden under an empty one, as
-# on a system whose libc came without them; 125 when that cannot be made.
-HIDE_CONVERTERS = ["unshare", "--map-root-user", "--mount", "sh", "-c",
-                   'for folder in /usr/lib/*/gconv /usr/lib/gconv /usr/lib64/gconv; do '
-                   '[ ! -d "$folder" ] || mount -t tmpfs tmpfs "$folder" || exit 125; done; exec "$@"', "sh"]
+# on a system whose libc came without them. Root makes one of its own; a
+# user, where the system lets it, as root of a user namespace.
+HIDE_CONVERTERS = ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"]) + [
+    "sh", "-c", 'for folder in /usr/lib/*/gconv /usr/lib/gconv /usr/lib64/gconv; do '
+    '[ ! -d "$folder" ] || mount -t tmpfs tmpfs "$folder" || exit 125; done; exec "$@"', "sh"]
 
 
 class NoConverterTest(ProgramTestCase):
     def setUp(self):
         if len(PROGRAM) > 1 or PROGRAM[0].endswith(".exe") or not shutil.which("unshare"):
             self.skipTest("the converters are hidden only from a program run here without an emulator")
-        iconv = subprocess.run(HIDE_CONVERTERS + ["iconv", "-f", "UTF-8", "-t", "CP932"], input=b"a",
-                               capture_output=True)
-        if iconv.returncode == 0 or iconv.returncode == 125:
-            self.skipTest(f"cannot hide the converters here: {iconv.stderr[-200:]!r}")
+        # The system's own iconv finds no converter to code page 932 there.
+        probe = subprocess.run(HIDE_CONVERTERS + ["sh", "-c", "printf a | iconv -f UTF-8 -t CP932 >/dev/null 2>&1 "
+                                                  "&& echo held || echo hidden"], capture_output=True)
+        if probe.stdout != b"hidden\n":
+            self.skipTest(f"cannot hide the converters here: {probe.stderr[-200:]!r}")
 
     def test_without_the_converter_to_code_page_932_one_line_and_status_1(self):
         for arguments in ([], ["--encoding=cp932"]):
