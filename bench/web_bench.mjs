@@ -12,7 +12,11 @@
 //       processor 4 times slower, 150 ms round trips, 1.6 Mbit/s down): the
 //       first paint and the menu's last line on the screen, from the start of
 //       the page's load, in Chromium with a fresh profile each run, the
-//       median of three.
+//       median of three;
+//   (h) a game of 10,000 lines typed one by one (the rules screen and back,
+//       5,000 times), brought back by a reload: from the start of the
+//       reload to the last prompt on the screen, in Chromium, the best of
+//       three.
 //
 //   bench/run-web-benchmarks     builds the page, then runs this:
 //   node bench/web_bench.mjs --site build-web/web/site
@@ -129,6 +133,36 @@ async function endTime(tab) {
     return tab.evaluate(() => window.coingame.events.find(({kind}) => kind === "exit").at - window.pressedAt);
 }
 
+// From the start of a reload to the kept game's last prompt on the screen,
+// after count lines typed one at a time.
+async function reloadTime(tab, count) {
+    await tab.evaluate((count) => {
+        const form = document.getElementById("line-form");
+        const field = document.getElementById("line");
+        for (let line = 0; line < count; line++) {
+            field.value = line % 2 === 0 ? "3" : "0";
+            form.requestSubmit();
+        }
+    }, count);
+    await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.screen.text().endsWith("５を入力\n")), true,
+        "the last menu");
+    const last = await tab.evaluate(() => window.coingame.screen.text().slice(-2000));
+    await tab.page.evaluateOnNewDocument((last) => {
+        document.addEventListener("DOMContentLoaded", () => {
+            const watcher = new MutationObserver(() => {
+                if (window.coingame?.screen.text().endsWith(last)) {
+                    performance.mark("game-back");
+                    watcher.disconnect();
+                }
+            });
+            watcher.observe(document.getElementById("screen"), {childList: true, subtree: true, characterData: true});
+        });
+    }, last);
+    await tab.page.reload();
+    await tab.page.waitForFunction(() => performance.getEntriesByName("game-back").length > 0, {timeout: 60000});
+    return tab.evaluate(() => performance.getEntriesByName("game-back")[0].startTime);
+}
+
 const served = await serve(site);
 try {
     const audit = await lighthouseRuns(served.address);
@@ -139,9 +173,11 @@ try {
     const browser = await Engines.chromium.launch();
     let pasted;
     let ended;
+    let reloaded;
     try {
         pasted = await best(browser, served, (tab) => pasteToFarewell(tab, 100000));
         ended = await best(browser, served, endTime);
+        reloaded = await best(browser, served, (tab) => reloadTime(tab, 10000));
     } finally {
         await browser.close();
     }
@@ -155,6 +191,7 @@ try {
     console.log(`(g) mid phone on slow 4G, median of ${runs}: first paint ` +
         `${ms(median(starts.map(({firstPaint}) => firstPaint)))}, the menu on the screen ` +
         `${ms(median(starts.map(({menu}) => menu)))} (${starts.map(({menu}) => ms(menu)).join(", ")})`);
+    console.log(`(h) a game of 10,000 typed lines brought back by a reload, best of ${runs}: ${ms(reloaded)}`);
 } finally {
     stopAll();
 }

@@ -3,8 +3,10 @@
 #include <emscripten.h>
 
 // The page (web/page.js) hands each game an object as Module.page:
-// write(bytes) shows UTF-8 bytes, and read(size) resolves to at most size
-// bytes of the lines entered, or to none once the player has ended the input.
+// write(bytes) shows UTF-8 bytes, read(size) resolves to at most size bytes
+// of the lines entered, or to none once the player has ended the input, and
+// pauses() says whether the game's pauses are waited: not in a game that the
+// page brings back after a reload, which waited them before.
 // The bodies are JavaScript, which the C++ formatter would mangle.
 // clang-format off
 
@@ -21,6 +23,10 @@ EM_JS(std::size_t, pageRead, (char* buffer, std::size_t size), {
             safeSetTimeout(() => wakeUp(bytes.length), 0);
         });
     });
+});
+
+EM_JS(bool, pagePauses, (), {
+    return Module.page.pauses();
 });
 
 // clang-format on
@@ -55,7 +61,9 @@ long writeSome(int, const char* bytes, std::size_t size) {
 
 // Gives the page back to the browser meanwhile, so it stays responsive.
 void sleepMilliseconds(std::uint32_t milliseconds) {
-    emscripten_sleep(milliseconds);
+    if (pagePauses()) {
+        emscripten_sleep(milliseconds);
+    }
 }
 
 // The page shows Unicode only, so no text is ever asked for in another set.

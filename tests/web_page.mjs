@@ -126,10 +126,12 @@ const DesktopWindow = {width: 960, height: 720};
 
 // Waits until the page's script has started, or the page has loaded
 // without it, as seen from the driver: not every engine's driver has
-// puppeteer's own waiting.
+// puppeteer's own waiting. A page that loads itself again meanwhile
+// answers nothing until it has.
 async function untilStarted(tab) {
-    for (const deadline = Date.now() + 30000;
-        !(await tab.evaluate(() => window.coingame !== undefined || document.readyState === "complete"));) {
+    const started = () => tab.evaluate(() => window.coingame !== undefined || document.readyState === "complete")
+        .catch(() => false);
+    for (const deadline = Date.now() + 30000; !(await started());) {
         assert.ok(Date.now() < deadline, "the page did not start");
         await new Promise((later) => setTimeout(later, 50));
     }
@@ -175,6 +177,24 @@ class PuppeteerTab {
 
     started() {
         return untilStarted(this);
+    }
+
+    // As a phone reloads a tab it had discarded.
+    async reload() {
+        await this.page.reload();
+        await this.started();
+    }
+
+    // Another tab of the same browser profile, at query.
+    async openBeside(query) {
+        const page = await this.page.browserContext().newPage();
+        const tab = new PuppeteerTab(page, this.site);
+        page.on("pageerror", (error) => tab.problems.push(error.message));
+        // Closing it leaves the profile, and this tab, open.
+        tab.discard = () => page.close();
+        await page.goto(`${this.site.address}/${query}`);
+        await tab.started();
+        return tab;
     }
 
     evaluate(fn, ...args) {
@@ -294,6 +314,28 @@ class WebKitTab {
 
     started() {
         return untilStarted(this);
+    }
+
+    async reload() {
+        await this.command("POST", "/refresh", {});
+        await this.started();
+    }
+
+    // Another window of the same browser, at query, made the one the
+    // driver works in until it is closed (a tab behind another would not
+    // start its game before it is shown).
+    async openBeside(query) {
+        const own = await this.command("GET", "/window");
+        const {handle} = await this.command("POST", "/window/new", {type: "window"});
+        await this.command("POST", "/window", {handle});
+        await this.command("POST", "/url", {url: `${this.site.address}/${query}`});
+        await this.started();
+        const other = Object.create(this);
+        other.close = async () => {
+            await this.command("DELETE", "/window");
+            await this.command("POST", "/window", {handle: own});
+        };
+        return other;
     }
 
     async evaluate(fn, ...args) {

@@ -98,6 +98,38 @@ const [menu] = sessions.quit;
 const [, numberGuessRules] = sessions.number_guess_rules;
 const Farewell = "\n終了します。\n\n";
 
+// Whether the game on the page was brought back by a reload, and how many
+// of its pauses it has waited since.
+function restoredAndPauses(tab) {
+    return tab.evaluate(() => [window.coingame.restored, window.coingame.pausesWaited]);
+}
+
+// What the page keeps of this tab's game.
+function keptRecord(tab) {
+    return tab.evaluate(() => JSON.parse(sessionStorage.getItem("coingame-game")));
+}
+
+// Waits for a new game's menu after a reload that the page may follow with
+// one of its own: a page between two loads answers nothing.
+async function waitForNewGame(tab, what) {
+    const expected = {screen: screenAfter([menu]), restored: false};
+    const shown = async (tab) => {
+        try {
+            return {screen: await screen(tab), restored: (await restoredAndPauses(tab))[0]};
+        } catch {
+            return null;
+        }
+    };
+    await waitFor(tab, shown, expected, what);
+}
+
+// Waits until the game has answered the last line and waits for the next:
+// its output ends in a prompt.
+function waitForPrompt(tab) {
+    const prompted = async (tab) => /(？|を入力)$/.test(await screen(tab));
+    return waitFor(tab, prompted, true, "a prompt");
+}
+
 test("the test server answers a file gone before it is sent with a 404, and goes on serving", async () => {
     const folder = siteWithout();
     try {
@@ -328,6 +360,164 @@ const Sessions = {
         await tab.press("Enter");
         await waitForScreen(tab, lines(typedAhead + transcript([sessions.quit[1]])));
         await tab.close();
+    },
+
+    "a reload brings back the game where it was, and what is typed next plays on as without it": async (open) => {
+        const {tour} = sessions;
+        // A rules screen; the stake; smaller or larger; let it ride; the
+        // menu 6 coins up; the number-guessing prompt; a miss.
+        for (const cut of [1, 5, 6, 7, 10, 11, 12]) {
+            const tab = await open();
+            await play(tab, tour.slice(0, cut + 1));
+            await tab.reload();
+            await waitForScreen(tab, screenAfter(tour.slice(0, cut + 1)));
+            assert.deepEqual(await restoredAndPauses(tab), [true, 0], `brought back after step ${cut}`);
+            await play(tab, tour, cut + 1);
+            await gameEnds(tab);
+            await waitForScreen(tab, lines(transcript(tour) + NewGameNote));
+            await tab.close();
+        }
+    },
+
+    "a reload in the refusal's pause, a line typed in it and not yet read: the line is kept, no pause waited again": async (open) => {
+        const [menuStep, stake, refused, ...ahead] = sessions.typed_ahead;
+        const tab = await open();
+        await play(tab, [menuStep, stake]);
+        const refusal = transcript([menuStep, stake]) + refused[0] + "\n少なすぎます！\n";
+        await typeLine(tab, refused[0]);
+        await waitFor(tab, screen, lines(refusal), "the refusal");
+        await typeLine(tab, ahead[0][0]);
+        await tab.reload();
+        const prompt = refused[1].split("\n").slice(1).join("\n");
+        const shown = refusal + ahead[0][0] + "\n" + prompt + ahead[0][1];
+        await waitForScreen(tab, lines(shown));
+        assert.deepEqual(await restoredAndPauses(tab), [true, 0]);
+        await typeLine(tab, ahead[1][0]);
+        await waitForScreen(tab, lines(shown + ahead[1][0] + "\n" + ahead[1][1]));
+        await tab.close();
+    },
+
+    "after the farewell a reload starts a new game, and after game over the new game is kept at 20 coins": async (open) => {
+        const tab = await open();
+        await play(tab, sessions.quit);
+        await gameEnds(tab);
+        await tab.reload();
+        await waitForNewGame(tab, "a new game after the farewell");
+        await play(tab, sessions.game_over);
+        await gameEnds(tab);
+        await tab.press("Enter");
+        const over = transcript(sessions.game_over) + NewGameNote + "\n";
+        await waitForScreen(tab, lines(over + menu[1]));
+        // The lines above the new game come back too, as many as a window shows.
+        const last = (text) => text.split("\n").slice(-50).join("\n");
+        const lastLines = async (tab) => last(await screen(tab));
+        let shown = over + menu[1];
+        await tab.reload();
+        await waitFor(tab, lastLines, last(lines(shown)), "the screen's last lines");
+        assert.deepEqual(await restoredAndPauses(tab), [true, 0]);
+        const [, ...guessed] = sessions.guess_at_once;
+        for (const [typed, output] of guessed) {
+            await typeLine(tab, typed);
+            shown += typed + "\n" + output;
+            await waitFor(tab, lastLines, last(lines(shown)), `after ${typed}`);
+        }
+        await tab.close();
+    },
+
+    "a second tab plays a game of its own, and the first keeps its own": async (open) => {
+        const {tour} = sessions;
+        const first = await open();
+        await play(first, tour.slice(0, 11));
+        const second = await first.openBeside("?seed=1");
+        await waitForNewGame(second, "the second tab's game");
+        await play(second, sessions.number_guess_rules);
+        await second.close();
+        await first.reload();
+        await waitForScreen(first, screenAfter(tour.slice(0, 11)));
+        await play(first, tour, 11);
+        await first.close();
+    },
+
+    "a game seeded by the clock comes back as itself, the game that ?seed= of its seed plays": async (open) => {
+        const tab = await open({query: ""});
+        await waitForPrompt(tab);
+        for (const guess of ["2", "50"]) {
+            await typeLine(tab, guess);
+            await waitForPrompt(tab);
+        }
+        const before = await screen(tab);
+        await tab.reload();
+        await waitForScreen(tab, before);
+        await typeLine(tab, "25");
+        await waitForPrompt(tab);
+        const after = await screen(tab);
+        const {seed, addressSeed} = await keptRecord(tab);
+        assert.equal(addressSeed, null);
+        await tab.close();
+        const seeded = await open({query: `?seed=${seed}`});
+        for (const guess of ["2", "50", "25"]) {
+            await waitForPrompt(seeded);
+            await typeLine(seeded, guess);
+        }
+        await waitForScreen(seeded, after);
+        await seeded.reload();
+        await waitForScreen(seeded, after);
+        await seeded.close();
+    },
+
+    "with storage off or full, the game plays as before, a reload starts a new one, and nothing errs": async (open, engine) => {
+        const fill = () => {
+            for (let size = 1 << 20; size >= 1; size >>= 2) {
+                for (let count = 0; ; count++) {
+                    try {
+                        sessionStorage.setItem(`filler-${size}-${count}`, "x".repeat(size));
+                    } catch {
+                        break;
+                    }
+                }
+            }
+        };
+        const cases = [
+            {what: "storage full", fill},
+            // Only puppeteer's engines can change the page before it runs.
+            ...engine === "webkit" ? [] : [{what: "storage refused", beforeLoad: () => {
+                Object.defineProperty(window, "sessionStorage", {get() {
+                    throw new DOMException("The operation is insecure.", "SecurityError");
+                }});
+            }}],
+        ];
+        for (const {what, fill, beforeLoad} of cases) {
+            const tab = await open({beforeLoad});
+            if (fill) {
+                await tab.evaluate(fill);
+            }
+            await play(tab, sessions.tour.slice(0, 11));
+            await tab.reload();
+            await waitForNewGame(tab, what);
+            await play(tab, sessions.number_guess_example);
+            await tab.close();
+        }
+    },
+
+    "a damaged record, or one that another version of the page wrote, starts a new game without an error": async (open) => {
+        const cases = {
+            "cut short": (record) => JSON.stringify(record).slice(0, 40),
+            "of another format": (record) => JSON.stringify({...record, format: record.format + 1}),
+            "whose game wrote otherwise": (record) => JSON.stringify({...record, check: record.check ^ 1}),
+            "with a line changed": (record) => JSON.stringify({...record,
+                typed: record.typed.map(([at, typed], index) => [at, index === 5 ? "1\n" : typed])}),
+            "not JSON": () => "coingame",
+        };
+        for (const [what, damage] of Object.entries(cases)) {
+            const tab = await open();
+            await play(tab, sessions.tour.slice(0, 11));
+            const record = await keptRecord(tab);
+            await tab.evaluate((text) => sessionStorage.setItem("coingame-game", text), damage(record));
+            await tab.reload();
+            await waitForNewGame(tab, what);
+            await play(tab, sessions.number_guess_example);
+            await tab.close();
+        }
     },
 
     "a paste of lines into a selection keeps the text around it": async (open) => {
@@ -720,6 +910,24 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
         if (options.screenshot) {
             await tab.page.screenshot({path: options.screenshot});
         }
+        await tab.close();
+    });
+
+    test("a page frozen in the background and resumed, as a phone does, plays on", async () => {
+        const tab = await open();
+        const {tour} = sessions;
+        await play(tab, tour.slice(0, 7));
+        const lifecycle = await tab.page.createCDPSession();
+        await tab.evaluate(() => {
+            window.freezes = 0;
+            document.addEventListener("freeze", () => { window.freezes += 1; });
+        });
+        await lifecycle.send("Page.setWebLifecycleState", {state: "frozen"});
+        await lifecycle.send("Page.setWebLifecycleState", {state: "active"});
+        assert.equal(await tab.evaluate(() => window.freezes), 1, "the page was frozen");
+        await play(tab, tour, 7);
+        await gameEnds(tab);
+        await waitForScreen(tab, lines(transcript(tour) + NewGameNote));
         await tab.close();
     });
 

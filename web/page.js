@@ -28,6 +28,11 @@
     const state = {
         screen,
         gamesFinished: 0,
+        // Whether this game was brought back after a reload, whether its
+        // pauses pass at once, and how many it has waited.
+        restored: false,
+        quiet: false,
+        pausesWaited: 0,
         get events() {
             const first = Math.max(0, eventCount - KeptEvents);
             return Array.from({length: eventCount - first}, (_, index) => {
@@ -39,14 +44,26 @@
     window.coingame = state;
 
     let typedLines = null;
-
+    // The game of the moment's own handling of lines entered, while it runs.
+    let enterLines = null;
+    const kept = new KeptGame();
     // ?seed=N on the address does what --seed=N does on a command line.
-    function gameArguments() {
-        const seed = new URLSearchParams(location.search).get("seed");
-        return seed === null ? [] : [`--seed=${seed}`];
+    const addressSeed = new URLSearchParams(location.search).get("seed");
+    // The screen's lines kept above a game brought back: more than a
+    // window shows.
+    const LinesBefore = 100;
+
+    // The seed that the game would take from the clock now: its second
+    // since 1970 while that fits in 31 bits, all bits set after.
+    function clockSeed() {
+        const second = Math.floor(Date.now() / 1000);
+        return String(second >= 0 && second <= 0x7fffffff ? second : 0xffffffff);
     }
 
-    function startGame() {
+    // A new game, or the one kept for this tab brought back: its lines are
+    // entered again at once, its pauses passed over, and each shows on the
+    // screen where it showed before, until the game has read them all.
+    function startGame(record = null) {
         // Without the game's script, or WebAssembly to run it, there is no
         // game: the screen says so.
         if (typeof createCoingame !== "function" || typeof WebAssembly !== "object") {
@@ -56,15 +73,103 @@
         const lines = new TypedLines();
         const decoder = new TextDecoder();
         typedLines = lines;
+        let written = 0;
+        let check = KeptGame.FirstCheck;
+        let replay = null;
+        // Lines entered while a game is brought back, entered after it.
+        const held = [];
+        const seed = record ? record.seed : addressSeed ?? clockSeed();
+        if (record) {
+            const text = record.typed.map(([, typed]) => typed).join("");
+            // What it shows waits until it is known to be the game kept,
+            // and then goes on the screen in one go.
+            replay = {typed: record.typed, next: 0, bytes: new TextEncoder().encode(text).length,
+                ended: record.ended, checked: record.written === 0, shown: [record.before]};
+            if (text !== "") {
+                lines.add(text);
+            }
+            if (record.ended) {
+                lines.end();
+            }
+        } else {
+            kept.start(seed, addressSeed, screen.tail(LinesBefore));
+        }
+        state.restored = record !== null;
+
+        // The lines typed at this point of the output show here again.
+        function echoReplayed() {
+            while (replay.next < replay.typed.length && replay.typed[replay.next][0] <= written) {
+                replay.shown.push(replay.typed[replay.next][1]);
+                replay.next += 1;
+            }
+        }
+
+        // The game has read every line it had before, or ended: it plays
+        // on live. A record whose output was not this game's is dropped, and
+        // the page starts afresh.
+        function endReplay() {
+            echoReplayed();
+            if (!replay.checked) {
+                kept.clear();
+                location.reload();
+                return false;
+            }
+            // A bell rung again would flash the screen for nothing.
+            screen.write(replay.shown.join("").replaceAll(ScreenLog.Bell, ""));
+            const ended = replay.ended;
+            replay = null;
+            state.quiet = ended;
+            held.splice(0).forEach(enterLines);
+            return true;
+        }
+
+        enterLines = (text) => {
+            if (replay) {
+                held.push(text);
+                return;
+            }
+            screen.write(text);
+            kept.add(text, written, check);
+            lines.add(text);
+        };
+        state.quiet = record !== null;
         createCoingame({
-            arguments: gameArguments(),
+            arguments: [`--seed=${seed}`],
             page: {
                 write: (bytes) => {
+                    if (replay) {
+                        echoReplayed();
+                    }
+                    written += bytes.length;
+                    check = checkBytes(check, bytes);
+                    if (replay && written === record.written && check === record.check) {
+                        replay.checked = true;
+                    }
                     const text = decoder.decode(bytes, {stream: true});
                     note(text);
-                    screen.write(text);
+                    if (replay) {
+                        replay.shown.push(text);
+                    } else {
+                        screen.write(text);
+                    }
                 },
-                read: (size) => lines.read(size),
+                read: (size) => {
+                    if (replay && lines.taken >= replay.bytes) {
+                        endReplay();
+                    }
+                    if (!replay) {
+                        kept.reached(written, check);
+                    }
+                    return lines.read(size);
+                },
+                // The pauses of a game brought back were waited before.
+                pauses: () => {
+                    if (state.quiet) {
+                        return false;
+                    }
+                    state.pausesWaited += 1;
+                    return true;
+                },
             },
             // The code that the page's inline script has compiled, once for every game.
             instantiateWasm: (imports, receiveInstance) => {
@@ -77,8 +182,13 @@
             print: (text) => screen.write(text + "\n"),
             printErr: (text) => screen.write(text + "\n"),
             onExit: () => {
+                if (replay && !endReplay()) {
+                    return;
+                }
                 note(null);
                 typedLines = null;
+                enterLines = null;
+                kept.clear();
                 screen.write(NewGameNote);
                 state.gamesFinished += 1;
             },
@@ -92,11 +202,14 @@
                 startGame();
                 return;
             }
-            const text = lines.join("\n") + "\n";
-            screen.write(text);
-            typedLines.add(text);
+            enterLines(lines.join("\n") + "\n");
         },
-        onEnd: () => typedLines?.end(),
+        onEnd: () => {
+            if (typedLines !== null) {
+                kept.end();
+                typedLines.end();
+            }
+        },
     });
     new Keypad(document.querySelector(".keypad"), lineInput);
     watchPhoneKeyboard(field);
@@ -107,5 +220,5 @@
         field.focus();
     }
     // The page shows itself first; the game loads after that first paint.
-    requestAnimationFrame(() => setTimeout(startGame));
+    requestAnimationFrame(() => setTimeout(() => startGame(kept.load(addressSeed))));
 })();

@@ -44,6 +44,12 @@ class ScreenLog {
         return this.textElement.textContent;
     }
 
+    // The last count lines the screen shows, with what is about to show.
+    tail(count) {
+        const shown = this.loadingNote ? "" : this.text();
+        return lastLines(shown + this.pending.join("").replaceAll("\r", "").replaceAll(ScreenLog.Bell, ""), count);
+    }
+
     flush() {
         let text = this.pending.join("").replaceAll("\r", "");
         this.pending = [];

@@ -9,6 +9,8 @@ class TypedLines {
         this.chunks = [];
         this.offset = 0;
         this.ended = false;
+        // Bytes handed to the game so far.
+        this.taken = 0;
         this.waiting = null;
         this.encoder = new TextEncoder();
     }
@@ -45,6 +47,7 @@ class TypedLines {
                 this.offset = 0;
             }
         }
+        this.taken += filled;
         return bytes.subarray(0, filled);
     }
 

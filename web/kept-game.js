@@ -1,0 +1,116 @@
+"use strict";
+
+// The game under way in this tab, kept in the tab's session storage so that
+// a reload (a phone that discarded the tab, a pull to refresh) brings it
+// back: the game is exact from its seed and the lines typed, so those are
+// all that is kept, with where each line showed among the game's output and
+// a check of all it wrote, which tells a record of another version of the
+// page, or a damaged one, from the game it claims to be. Session storage is
+// the tab's own: another tab never sees it, and it goes with the tab. Where
+// the browser keeps nothing (storage off, a full quota), the game plays on
+// as if nothing were kept, and a reload starts a new one.
+class KeptGame {
+    static Key = "coingame-game";
+    static Format = 1;
+    // FNV-1a's start.
+    static FirstCheck = 0x811c9dc5;
+
+    constructor() {
+        this.record = null;
+        try {
+            this.storage = window.sessionStorage;
+        } catch {
+            this.storage = null;
+        }
+    }
+
+    // The game kept for this address's seed (null: the clock's), or null.
+    load(addressSeed) {
+        let record = null;
+        try {
+            record = JSON.parse(this.storage?.getItem(KeptGame.Key) ?? "null");
+        } catch {
+            // Damaged: a new game replaces it.
+        }
+        if (!KeptGame.isWhole(record) || record.addressSeed !== addressSeed) {
+            return null;
+        }
+        this.record = record;
+        return record;
+    }
+
+    static isWhole(record) {
+        return record !== null && typeof record === "object" && record.format === KeptGame.Format &&
+            typeof record.seed === "string" &&
+            (record.addressSeed === null || typeof record.addressSeed === "string") &&
+            typeof record.before === "string" && typeof record.ended === "boolean" &&
+            Number.isSafeInteger(record.written) && typeof record.check === "number" &&
+            Array.isArray(record.typed) && record.typed.every((entry) => Array.isArray(entry) &&
+                entry.length === 2 && Number.isSafeInteger(entry[0]) && typeof entry[1] === "string");
+    }
+
+    // A new game: its seed, the address's, and the screen's last lines
+    // before it, which a reload shows above it again.
+    start(seed, addressSeed, before) {
+        this.record = {format: KeptGame.Format, seed, addressSeed, before, typed: [], ended: false, written: 0,
+            check: KeptGame.FirstCheck};
+        this.save();
+    }
+
+    // Lines typed when the game had written `written` bytes, whose check
+    // was `check`.
+    add(text, written, check) {
+        if (this.record) {
+            this.record.typed.push([written, text]);
+            this.record.written = written;
+            this.record.check = check;
+            this.save();
+        }
+    }
+
+    // What the game has written by the time it waits for a line: the game
+    // brought back must write the same.
+    reached(written, check) {
+        if (this.record && this.record.written !== written) {
+            this.record.written = written;
+            this.record.check = check;
+            this.save();
+        }
+    }
+
+    end() {
+        if (this.record) {
+            this.record.ended = true;
+            this.save();
+        }
+    }
+
+    // The game is over: a reload starts a new one.
+    clear() {
+        this.record = null;
+        try {
+            this.storage?.removeItem(KeptGame.Key);
+        } catch {
+            // Nothing was kept, then.
+        }
+    }
+
+    // A record that cannot be written whole is not left behind stale.
+    save() {
+        try {
+            this.storage?.setItem(KeptGame.Key, JSON.stringify(this.record));
+        } catch {
+            this.clear();
+        }
+    }
+}
+
+// A check of the game's output, FNV-1a over its bytes, carried on from the
+// check of the bytes before them.
+function checkBytes(check, bytes) {
+    let hash = check;
+    for (const byte of bytes) {
+        hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;
+    }
+    return hash;
+}
