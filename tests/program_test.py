@@ -35,12 +35,15 @@ WINE_DID_NOT_START = b"failed to map the shared user data"
 # What Wine itself writes on a program's standard error now and then while
 # the program runs to its end as it should, more often on a busy machine:
 # lines of its debug channels (the thread's and process's numbers first),
-# its loader's and its debugger's lines, which begin "wine: ", and its
+# its loader's and its debugger's lines, which begin "wine: ", the line of
+# the Wayland library that Wine 10's display driver loads where no display
+# is set (Debian 13), and its
 # debugger's report of a crash elsewhere, from "Unhandled exception:" to the
 # host's version. They are set aside before the program's own standard
 # error is compared; any other line is the program's. A report's lines are
 # known by their shapes, so that a program's line amid one is still caught.
-WINE_LINE = re.compile(rb"(?:[0-9a-f]+:)*(?:err|fixme|warn|trace):\w*:|wine: ")
+WINE_LINE = re.compile(rb"(?:[0-9a-f]+:)*(?:err|fixme|warn|trace):\w*:|wine: |"
+                       rb"error: XDG_RUNTIME_DIR is invalid or not set in the environment\.\r?\n")
 CRASH_REPORT_START = re.compile(rb"Unhandled exception: ")
 CRASH_REPORT_LINE = re.compile(rb"Unhandled exception: |[ \t]|=>|0x[0-9a-f]+[: ]|[0-9a-f]{8} |(?:Module|PE|ELF)\t|"
                                rb"process  tid|[A-Z][a-z]+(?: [a-z]+)?:\r?\n")
@@ -426,6 +429,10 @@ class WineErrorsTest(unittest.TestCase):
             ("the loader's lines while the prefix is made", wines(
                 b"wine: failed to open L\"C:\\windows\\syswow64\\rundll32.exe\": c0000135\n",
                 b"wine: configuration in L\"/tmp/wine\" has been updated.\n") + [(self.OWN, False)]),
+            ("the Wayland library's line, where no display is set", wines(
+                b"error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n") + [(self.OWN, False)]),
+            ("a line of the program's that starts as the Wayland library's",
+             [(b"error: XDG_RUNTIME_DIR is the program's\r\n", False)]),
             ("a crash report", [(self.OWN, False)] + wines(*self.REPORT)),
             ("a line of the program's amid a crash report",
              wines(*self.REPORT[:12]) + [(self.OWN, False)] + wines(*self.REPORT[12:])),
