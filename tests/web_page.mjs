@@ -37,6 +37,12 @@ const ContentTypes = {
     ".png": "image/png", ".webmanifest": "application/manifest+json", ".txt": "text/plain",
 };
 
+// The Content-Security-Policy that the page in root carries.
+function pagePolicy(root) {
+    return readFileSync(path.join(root, "index.html"), "utf8")
+        .match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)[1];
+}
+
 // A static server of one folder, as any web host would serve the site, at
 // the root or in a folder below it (below = "/games/coin"), with any extra
 // headers. The page's own security policy is sent again as a header that
@@ -49,8 +55,7 @@ const ContentTypes = {
 // dropped, as when the network goes away mid-visit. A file that is not there,
 // or is gone by the time it is sent, is a 404.
 export async function serve(root, {below = "", headers = {}, delays = {}, types = {}, cut = []} = {}) {
-    const policy = readFileSync(path.join(root, "index.html"), "utf8")
-        .match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)[1];
+    const policy = pagePolicy(root);
     const violations = [];
     const server = http.createServer((request, response) => {
         const {pathname} = new URL(request.url, "http://page");
@@ -108,6 +113,28 @@ export async function serve(root, {below = "", headers = {}, delays = {}, types 
 }
 
 const servers = new Set();
+
+// The page's own server, web/serve-site, over root: each file's compressed
+// copy goes to a browser that takes it, as from a host set up as
+// docs/web.md says. Stopped as the others are.
+export async function serveSite(root) {
+    const child = spawn("python3", [new URL("../web/serve-site", import.meta.url).pathname, root, "--port", "0"],
+        {stdio: ["ignore", "pipe", "ignore"]});
+    const address = await new Promise((started, failed) => {
+        let output = "";
+        child.stdout.on("data", (chunk) => {
+            output += chunk;
+            if (output.includes("\n")) {
+                started(output.split("\n")[0].replace(/\/$/, ""));
+            }
+        });
+        child.on("exit", (status) => failed(new Error(`web/serve-site ended with ${status} before it served`)));
+    });
+    const server = {close: () => child.kill(), closeAllConnections: () => {}};
+    servers.add(server);
+    const policy = pagePolicy(root);
+    return {server, violations: [], policy, address};
+}
 
 export function stop(server) {
     server.close();

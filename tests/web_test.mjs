@@ -35,9 +35,10 @@ import os from "node:os";
 import path from "node:path";
 import {after, before, describe, test} from "node:test";
 import {parseArgs} from "node:util";
+import {brotliDecompressSync, gunzipSync} from "node:zlib";
 
 import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, pasteToFarewell, play, require, screen,
-    screenAfter, serve, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen} from "./web_page.mjs";
+    screenAfter, serve, serveSite, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen} from "./web_page.mjs";
 
 const {values: options} = parseArgs({
     options: {
@@ -271,16 +272,32 @@ const Sessions = {
         const fetched = await tab.evaluate(() => performance.getEntriesByType("resource")
             .filter(({name}) => name.endsWith("/coingame.wasm")).map(({initiatorType}) => initiatorType));
         assert.deepEqual(fetched, ["fetch"]);
-        // The style and the first script inline, let in by their hashes.
+        // The style and the first script inline, let in by their hashes; the
+        // files deferred, so that none holds up the first paint.
         assert.deepEqual(await tab.evaluate(() => ({
-            scripts: [...document.scripts].map((script) => script.src ? script.src.split("/").pop() :
+            scripts: [...document.scripts].map((script) => script.src ?
+                `${script.src.split("/").pop()}${script.defer ? ", deferred" : ""}` :
                 script.text.includes("compileStreaming(fetch(\"coingame.wasm\"") ? "inline: compiles" : "inline"),
             stylesheets: document.querySelectorAll("link[rel=stylesheet]").length,
             styles: document.querySelectorAll("style").length,
-        })), {scripts: ["inline: compiles", "coingame.js", "scripts.js"], stylesheets: 0, styles: 1});
+        })), {scripts: ["inline: compiles", "coingame.js, deferred", "scripts.js, deferred"], stylesheets: 0, styles: 1});
         assert.match(tab.site.policy,
             /script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+\/]{43}='; style-src 'self' 'sha256-[A-Za-z0-9+\/]{43}=';/);
         await tab.close();
+    },
+
+    "served by web/serve-site: the page and the files it loads come compressed, and the game plays": async (open) => {
+        const compressed = await serveSite(site);
+        const tab = await open({site: compressed});
+        await play(tab, sessions.quit);
+        // WebKit lists the service worker's script among them too.
+        const sizes = await tab.evaluate(() => [...performance.getEntriesByType("navigation"),
+            ...performance.getEntriesByType("resource")]
+            .map(({name, encodedBodySize, decodedBodySize}) => [new URL(name).pathname, encodedBodySize < decodedBodySize])
+            .filter(([name]) => ["/", "/coingame.js", "/coingame.wasm", "/scripts.js"].includes(name)).sort());
+        assert.deepEqual(sizes, [["/", true], ["/coingame.js", true], ["/coingame.wasm", true], ["/scripts.js", true]]);
+        await tab.close();
+        stop(compressed.server);
     },
 
     "Backspace edits the line; Ctrl+D or Ctrl+Z on an empty line ends the input, at once": async (open) => {
@@ -753,19 +770,22 @@ function conditions(tab) {
 // browser's own.
 async function phoneKeyboard(tab, {width, height, keyboard}, up) {
     const shorter = up ? keyboard.height : 0;
+    let box = null;
     if (keyboard.shrinks === "window") {
         await tab.page.setViewport({width, height: height - shorter, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
-        // The browser tells the page of a new size at its next frame.
-        await tab.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
-        return null;
+    } else {
+        box = await tab.evaluate((shorter) => {
+            const view = {width: innerWidth, height: innerHeight - shorter, offsetTop: shorter, offsetLeft: 0, scale: 1,
+                pageTop: scrollY + shorter, pageLeft: scrollX, addEventListener() {}};
+            Object.defineProperty(window, "visualViewport", {value: view, configurable: true});
+            dispatchEvent(new Event("resize"));
+            return {top: view.offsetTop, left: 0, bottom: view.offsetTop + view.height, right: view.width};
+        }, shorter);
     }
-    return tab.evaluate((shorter) => {
-        const view = {width: innerWidth, height: innerHeight - shorter, offsetTop: shorter, offsetLeft: 0, scale: 1,
-            pageTop: scrollY + shorter, pageLeft: scrollX, addEventListener() {}};
-        Object.defineProperty(window, "visualViewport", {value: view, configurable: true});
-        dispatchEvent(new Event("resize"));
-        return {top: view.offsetTop, left: 0, bottom: view.offsetTop + view.height, right: view.width};
-    }, shorter);
+    // The browser tells the page of a new size at its next frame, and the
+    // screen, made smaller, scrolls to its latest line at the frame's layout.
+    await tab.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+    return box;
 }
 
 for (const engine of options.engines.split(",")) {
@@ -1189,6 +1209,37 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
             console.log(`# Lighthouse: ${audits["total-byte-weight"].numericValue} bytes at start`);
         } finally {
             await chrome.kill();
+        }
+    });
+});
+
+// What the site and its zip give a static host to send compressed: a gzip
+// and a Brotli copy of each file a browser loads but the images, each the
+// file beside it, so that no host sends an old copy of a new file.
+describe("the compressed copies", () => {
+    function checkCopies(folder, what) {
+        const names = readdirSync(folder).sort();
+        const compressible = names.filter((name) => !/\.(png|gz|br|txt)$/.test(name));
+        assert.deepEqual(names.filter((name) => /\.(gz|br)$/.test(name)),
+            compressible.flatMap((name) => [`${name}.br`, `${name}.gz`]).sort(), `${what}: the copies`);
+        for (const name of compressible) {
+            const file = readFileSync(path.join(folder, name));
+            for (const [suffix, decompress] of [[".gz", gunzipSync], [".br", brotliDecompressSync]]) {
+                assert.ok(decompress(readFileSync(path.join(folder, name + suffix))).equals(file),
+                    `${what}: ${name}${suffix} is not ${name}`);
+            }
+        }
+    }
+
+    test("each copy, in the site and in the zip, decompresses to the file beside it", () => {
+        checkCopies(site, "the site");
+        assert.ok(options.zip && existsSync(options.zip), `no zip at ${options.zip}`);
+        const folder = mkdtempSync(path.join(os.tmpdir(), "coingame-zip-"));
+        try {
+            execFileSync("python3", ["-m", "zipfile", "-e", options.zip, folder]);
+            checkCopies(folder, "the zip");
+        } finally {
+            rmSync(folder, {recursive: true});
         }
     });
 });
