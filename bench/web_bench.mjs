@@ -3,7 +3,8 @@
 // compare, never a pass or a fail.
 //
 //   (d) Lighthouse's mobile audit (a mid phone on a slow 4G link), the
-//       median of three runs: the performance score and its metrics;
+//       median of three runs: the performance score and its metrics, the
+//       files served compressed by web/serve-site;
 //   (e) 100,000 lines pasted at once, to the farewell on the screen, in
 //       Chromium, the best of three;
 //   (f) Ctrl+D on an empty line, to the game's end, in Chromium, the best of
@@ -11,8 +12,9 @@
 //   (g) a mid phone on slow 4G, as Lighthouse's mobile audit has it (the
 //       processor 4 times slower, 150 ms round trips, 1.6 Mbit/s down): the
 //       first paint and the menu's last line on the screen, from the start of
-//       the page's load, in Chromium with a fresh profile each run, the
-//       median of three;
+//       the page's load, in Chromium with a fresh profile each run, on a
+//       first visit and on a second one in a new tab, with the files served
+//       compressed (web/serve-site) and raw, the median of three;
 //   (h) a game of 10,000 lines typed one by one (the rules screen and back,
 //       5,000 times), brought back by a reload: from the start of the
 //       reload to the last prompt on the screen, in Chromium, the best of
@@ -25,8 +27,8 @@ import {existsSync} from "node:fs";
 import path from "node:path";
 import {parseArgs} from "node:util";
 
-import {ChromiumFlags, Engines, KnownDevices, pasteToFarewell, require, screenAfter, serve, sessions, stopAll, waitFor,
-    waitForScreen} from "../tests/web_page.mjs";
+import {ChromiumFlags, Engines, KnownDevices, pasteToFarewell, require, screenAfter, serve, serveSite, sessions, stopAll,
+    waitFor, waitForScreen} from "../tests/web_page.mjs";
 
 const {values: options} = parseArgs({options: {site: {type: "string"}, runs: {type: "string", default: "3"}}});
 const site = path.resolve(options.site ?? "build-web/web/site");
@@ -81,43 +83,56 @@ async function best(browser, address, measure) {
 }
 
 // The first paint and the menu's last line on the screen, timed in the page
-// from the start of its load, on a throttled phone in a fresh browser. A
-// watcher of the screen alone marks the menu, so that no polling from here
-// takes the slow processor's time; it starts once the page is read (the game
-// starts after that), since one called for every part of the page as it is
-// read costs the slow processor a tenth of a second.
-async function phoneStart(address) {
+// from the start of its load, on a throttled phone in a fresh browser: a
+// first visit, then a second one in a new tab once the page's service
+// worker keeps its files. A watcher of the screen alone marks the menu, so
+// that no polling from here takes the slow processor's time; it starts once
+// the page is read (the game starts after that), since one called for every
+// part of the page as it is read costs the slow processor a tenth of a
+// second.
+async function phoneStarts(address) {
     const browser = await Engines.chromium.launch();
     try {
-        const page = await (await browser.createBrowserContext()).newPage();
-        await page.emulate(KnownDevices["Moto G4"]);
-        const session = await page.createCDPSession();
-        await session.send("Network.enable");
-        await session.send("Network.emulateNetworkConditions", {offline: false, latency: 150,
-            downloadThroughput: 1.6 * 1024 * 1024 / 8, uploadThroughput: 750 * 1024 / 8});
-        await session.send("Emulation.setCPUThrottlingRate", {rate: 4});
-        await page.evaluateOnNewDocument(() => {
-            document.addEventListener("DOMContentLoaded", () => {
-                const screen = document.getElementById("screen");
-                const shown = () => {
-                    if (!screen.textContent.includes("５を入力\n")) {
-                        return false;
+        const context = await browser.createBrowserContext();
+        const visit = async () => {
+            const page = await context.newPage();
+            await page.emulate(KnownDevices["Moto G4"]);
+            const session = await page.createCDPSession();
+            await session.send("Network.enable");
+            await session.send("Network.emulateNetworkConditions", {offline: false, latency: 150,
+                downloadThroughput: 1.6 * 1024 * 1024 / 8, uploadThroughput: 750 * 1024 / 8});
+            await session.send("Emulation.setCPUThrottlingRate", {rate: 4});
+            await page.evaluateOnNewDocument(() => {
+                document.addEventListener("DOMContentLoaded", () => {
+                    const screen = document.getElementById("screen");
+                    const shown = () => {
+                        if (!screen.textContent.includes("５を入力\n")) {
+                            return false;
+                        }
+                        requestAnimationFrame(() => performance.mark("menu-shown"));
+                        return true;
+                    };
+                    if (!shown()) {
+                        const watcher = new MutationObserver(() => shown() && watcher.disconnect());
+                        watcher.observe(screen, {childList: true, subtree: true, characterData: true});
                     }
-                    requestAnimationFrame(() => performance.mark("menu-shown"));
-                    return true;
-                };
-                if (!shown()) {
-                    const watcher = new MutationObserver(() => shown() && watcher.disconnect());
-                    watcher.observe(screen, {childList: true, subtree: true, characterData: true});
-                }
+                });
             });
-        });
-        await page.goto(`${address}/?seed=1`);
-        await page.waitForFunction(() => performance.getEntriesByName("menu-shown").length > 0, {timeout: 60000});
-        return await page.evaluate(() => ({
-            firstPaint: performance.getEntriesByName("first-contentful-paint")[0].startTime,
-            menu: performance.getEntriesByName("menu-shown")[0].startTime,
-        }));
+            await page.goto(`${address}/?seed=1`);
+            await page.waitForFunction(() => performance.getEntriesByName("menu-shown").length > 0, {timeout: 60000});
+            const times = await page.evaluate(() => ({
+                firstPaint: performance.getEntriesByName("first-contentful-paint")[0].startTime,
+                menu: performance.getEntriesByName("menu-shown")[0].startTime,
+            }));
+            // The service worker active: it is installed once it keeps every
+            // file of the site.
+            await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+            await page.close();
+            return times;
+        };
+        const first = await visit();
+        const second = await visit();
+        return {first, second};
     } finally {
         await browser.close();
     }
@@ -163,34 +178,42 @@ async function reloadTime(tab, count) {
     return tab.evaluate(() => performance.getEntriesByName("game-back")[0].startTime);
 }
 
-const served = await serve(site);
+// As a host set up as docs/web.md says serves the site, and as one that
+// compresses nothing.
+const compressed = await serveSite(site);
+const raw = await serve(site);
 try {
-    const audit = await lighthouseRuns(served.address);
-    const starts = [];
+    const audit = await lighthouseRuns(compressed.address);
+    const starts = {compressed: [], raw: []};
     for (let run = 0; run < runs; run++) {
-        starts.push(await phoneStart(served.address));
+        for (const [host, served] of [["compressed", compressed], ["raw", raw]]) {
+            starts[host].push(await phoneStarts(served.address));
+        }
     }
     const browser = await Engines.chromium.launch();
     let pasted;
     let ended;
     let reloaded;
     try {
-        pasted = await best(browser, served, (tab) => pasteToFarewell(tab, 100000));
-        ended = await best(browser, served, endTime);
-        reloaded = await best(browser, served, (tab) => reloadTime(tab, 10000));
+        pasted = await best(browser, raw, (tab) => pasteToFarewell(tab, 100000));
+        ended = await best(browser, raw, endTime);
+        reloaded = await best(browser, raw, (tab) => reloadTime(tab, 10000));
     } finally {
         await browser.close();
     }
     const ms = (value) => `${value.toFixed(0)} ms`;
-    console.log(`(d) Lighthouse mobile, median of ${runs}: performance ${audit.score} (${audit.scores.join(", ")}); ` +
-        `first paint ${ms(audit.firstPaint)}, largest paint ${ms(audit.largestPaint)}, ` +
+    const phone = (runs, visit) => `first paint ${ms(median(runs.map((run) => run[visit].firstPaint)))}, the menu ` +
+        `${ms(median(runs.map((run) => run[visit].menu)))} (${runs.map((run) => ms(run[visit].menu)).join(", ")})`;
+    console.log(`(d) Lighthouse mobile, files compressed, median of ${runs}: performance ${audit.score} ` +
+        `(${audit.scores.join(", ")}); first paint ${ms(audit.firstPaint)}, largest paint ${ms(audit.largestPaint)}, ` +
         `total blocking ${ms(audit.blocking)}, layout shift ${audit.layoutShift.toFixed(3)}, ` +
         `speed index ${ms(audit.speedIndex)}, ${(audit.bytes / 1024).toFixed(0)} KiB at start`);
     console.log(`(e) 100,000 pasted lines to the farewell, best of ${runs}: ${ms(pasted)}`);
     console.log(`(f) Ctrl+D to the game's end, best of ${runs}: ${ms(ended)}`);
-    console.log(`(g) mid phone on slow 4G, median of ${runs}: first paint ` +
-        `${ms(median(starts.map(({firstPaint}) => firstPaint)))}, the menu on the screen ` +
-        `${ms(median(starts.map(({menu}) => menu)))} (${starts.map(({menu}) => ms(menu)).join(", ")})`);
+    for (const host of ["compressed", "raw"]) {
+        console.log(`(g) mid phone on slow 4G, files ${host}, median of ${runs}: first visit ` +
+            `${phone(starts[host], "first")}; second visit ${phone(starts[host], "second")}`);
+    }
     console.log(`(h) a game of 10,000 typed lines brought back by a reload, best of ${runs}: ${ms(reloaded)}`);
 } finally {
     stopAll();

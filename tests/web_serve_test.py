@@ -48,10 +48,11 @@ class ServeSiteTest(unittest.TestCase):
         cls.server.stdout.close()
         cls.folder.cleanup()
 
-    def get(self, path, accept=None, method="GET"):
+    def get(self, path, accept=None, method="GET", asked=None):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
         try:
-            connection.request(method, path, headers={} if accept is None else {"Accept-Encoding": accept})
+            connection.request(method, path, headers={**({} if accept is None else {"Accept-Encoding": accept}),
+                                                      **(asked or {})})
             response = connection.getresponse()
             return response.status, response.headers, response.read()
         finally:
@@ -84,6 +85,20 @@ class ServeSiteTest(unittest.TestCase):
                 self.assertEqual(headers["Vary"], "Accept-Encoding")
                 self.assertEqual(headers["Content-Length"], str(len(body)))
                 self.assertEqual(sent, body)
+
+    def test_a_browser_that_asks_whether_a_file_changed_gets_a_304_while_it_has_not(self):
+        _, first, _ = self.get("/script.js", "br")
+        self.assertEqual(first["Cache-Control"], "no-cache")
+        cases = [
+            ({"If-Modified-Since": first["Last-Modified"]}, 304, b""),
+            ({"If-Modified-Since": "Thu, 01 Jan 1998 00:00:00 GMT"}, 200, SCRIPT_BR),
+            ({"If-Modified-Since": "not a date"}, 200, SCRIPT_BR),
+            ({"If-Modified-Since": first["Last-Modified"], "If-None-Match": '"tag"'}, 200, SCRIPT_BR),
+        ]
+        for asked, status, body in cases:
+            with self.subTest(asked=asked):
+                answer, headers, sent = self.get("/script.js", "br", asked=asked)
+                self.assertEqual((answer, headers["Vary"], sent), (status, "Accept-Encoding", body))
 
     def test_a_file_with_a_gzip_copy_alone_sends_it_to_a_browser_that_takes_both(self):
         status, headers, sent = self.get("/legacy.js", "gzip, br")
