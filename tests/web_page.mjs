@@ -53,12 +53,15 @@ function pagePolicy(root) {
 // media type of a file ending ({".wasm": "application/octet-stream"}), as a
 // host that does not know it sends; a file named in cut has its connection
 // dropped, as when the network goes away mid-visit. A file that is not there,
-// or is gone by the time it is sent, is a 404.
+// or is gone by the time it is sent, is a 404. requested lists the paths
+// asked for, in order.
 export async function serve(root, {below = "", headers = {}, delays = {}, types = {}, cut = []} = {}) {
     const policy = pagePolicy(root);
     const violations = [];
+    const requested = [];
     const server = http.createServer((request, response) => {
         const {pathname} = new URL(request.url, "http://page");
+        requested.push(pathname);
         if (request.method === "POST" && pathname === "/csp-report") {
             let body = "";
             request.on("data", (chunk) => { body += chunk; });
@@ -109,7 +112,7 @@ export async function serve(root, {below = "", headers = {}, delays = {}, types 
     });
     await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
     servers.add(server);
-    return {server, violations, policy, address: `http://127.0.0.1:${server.address().port}${below}`};
+    return {server, violations, requested, policy, address: `http://127.0.0.1:${server.address().port}${below}`};
 }
 
 const servers = new Set();

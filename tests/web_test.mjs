@@ -1085,10 +1085,26 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
         });
     }
 
-    test("the offline list names every file of the site, the page too, but the service worker and the license", async () => {
+    test("a visit with the files kept plays from them and asks the network for none but the service worker", async () => {
+        const own = await serve(site);
+        const tab = await open({site: own});
+        await waitFor(tab, keptFiles, [cacheName(site)], "the caches");
+        await waitFor(tab, (tab) => tab.evaluate(() => navigator.serviceWorker.controller !== null), true,
+            "a service worker controls the page");
+        own.requested.splice(0);
+        await tab.page.reload();
+        await tab.started();
+        await play(tab, sessions.guess_at_once);
+        assert.deepEqual(own.requested.filter((name) => name !== "/sw.js"), []);
+        await tab.close();
+        stop(own.server);
+    });
+
+    test("the offline list names every file of the site, the page too, but the service worker, the license and the compressed copies", async () => {
         const files = readFileSync(path.join(site, "sw.js"), "utf8").match(/const SiteFiles = \[(.*)\];/)[1]
             .split(", ").map((name) => JSON.parse(name));
-        const expected = ["./", ...readdirSync(site).filter((name) => !["sw.js", "LICENSE.txt"].includes(name))];
+        const expected = ["./", ...readdirSync(site)
+            .filter((name) => !["sw.js", "LICENSE.txt"].includes(name) && !/\.(gz|br)$/.test(name))];
         assert.deepEqual(files.sort(), expected.sort());
     });
 

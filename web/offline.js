@@ -1,7 +1,8 @@
 "use strict";
 
 // Keeps the page's files for playing without a network (sw.js), once the
-// page itself has loaded.
+// game waits at its menu: fetching them earlier would slow a slow phone's
+// start.
 if ("serviceWorker" in navigator) {
-    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js"));
+    document.addEventListener("coingame-waiting", () => navigator.serviceWorker.register("sw.js"), {once: true});
 }

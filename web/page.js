@@ -159,6 +159,8 @@
                     }
                     if (!replay) {
                         kept.reached(written, check);
+                        // The game waits for a line, its menu or prompt shown.
+                        document.dispatchEvent(new Event("coingame-waiting"));
                     }
                     return lines.read(size);
                 },
