@@ -13,7 +13,8 @@
 //       processor 4 times slower, 150 ms round trips, 1.6 Mbit/s down): the
 //       first paint and the menu's last line on the screen, from the start of
 //       the page's load, in Chromium with a fresh profile each run, on a
-//       first visit and on a second one in a new tab, with the files served
+//       first visit, a second one in a new tab, and a third after the
+//       browser was closed and opened again, with the files served
 //       compressed (web/serve-site) and raw, the median of three;
 //   (h) a game of 10,000 lines typed one by one (the rules screen and back,
 //       5,000 times), brought back by a reload: from the start of the
@@ -23,7 +24,8 @@
 //   bench/run-web-benchmarks     builds the page, then runs this:
 //   node bench/web_bench.mjs --site build-web/web/site
 
-import {existsSync} from "node:fs";
+import {existsSync, mkdtempSync, rmSync} from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import {parseArgs} from "node:util";
 
@@ -91,11 +93,11 @@ async function best(browser, address, measure) {
 // part of the page as it is read costs the slow processor a tenth of a
 // second.
 async function phoneStarts(address) {
-    const browser = await Engines.chromium.launch();
+    const profile = mkdtempSync(path.join(os.tmpdir(), "coingame-phone-"));
+    let browser = await Engines.chromium.launch({profile});
     try {
-        const context = await browser.createBrowserContext();
         const visit = async () => {
-            const page = await context.newPage();
+            const page = await browser.newPage();
             await page.emulate(KnownDevices["Moto G4"]);
             const session = await page.createCDPSession();
             await session.send("Network.enable");
@@ -132,9 +134,15 @@ async function phoneStarts(address) {
         };
         const first = await visit();
         const second = await visit();
-        return {first, second};
+        // The browser closed and opened again, as a phone does between
+        // visits: nothing of the page is left in its memory.
+        await browser.close();
+        browser = await Engines.chromium.launch({profile});
+        const relaunched = await visit();
+        return {first, second, relaunched};
     } finally {
         await browser.close();
+        rmSync(profile, {recursive: true});
     }
 }
 
@@ -212,7 +220,8 @@ try {
     console.log(`(f) Ctrl+D to the game's end, best of ${runs}: ${ms(ended)}`);
     for (const host of ["compressed", "raw"]) {
         console.log(`(g) mid phone on slow 4G, files ${host}, median of ${runs}: first visit ` +
-            `${phone(starts[host], "first")}; second visit ${phone(starts[host], "second")}`);
+            `${phone(starts[host], "first")}; second visit ${phone(starts[host], "second")}; after the browser ` +
+            `was closed, ${phone(starts[host], "relaunched")}`);
     }
     console.log(`(h) a game of 10,000 typed lines brought back by a reload, best of ${runs}: ${ms(reloaded)}`);
 } finally {

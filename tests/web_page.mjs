@@ -417,11 +417,12 @@ class WebKitTab {
 // The three engines, each from Debian's packages.
 // launch takes {env, classicScrollbars}: the browser's environment (its
 // fonts, say) and scrollbars that take room beside what they scroll, as on a
-// desktop, in place of the engine's default.
+// desktop, in place of the engine's default; Chromium's also a profile
+// folder, kept from one launch to the next.
 export const Engines = {
     chromium: {
-        launch: ({env = process.env, classicScrollbars = false} = {}) => puppeteer.launch({
-            executablePath: "/usr/bin/chromium", headless: true, args: ChromiumFlags, env,
+        launch: ({env = process.env, classicScrollbars = false, profile} = {}) => puppeteer.launch({
+            executablePath: "/usr/bin/chromium", headless: true, args: ChromiumFlags, env, userDataDir: profile,
             // Puppeteer hides them.
             ignoreDefaultArgs: classicScrollbars ? ["--hide-scrollbars"] : [],
         }),
