@@ -7,21 +7,22 @@
 // examples, a refusal with its bell and pause, lines typed ahead, game over
 // and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
 // paste, the files served compressed by web/serve-site, the game's code sent
-// as application/octet-stream, and the game that cannot be loaded; and the page's layout in the table of windows further
-// down: phones upright and sideways, short windows, classic scrollbars with
-// the machine's fonts and a phone's (in Chromium every case, with touch
-// where a phone has it, and the phone's own keyboard up; in the others those
-// that need no touch). A failure names its engine.
+// as application/octet-stream, and the game that cannot be loaded; and the
+// page's layout in the table of windows further down: phones upright and
+// sideways, short windows, classic scrollbars with the machine's fonts and a
+// phone's (in Chromium every case, with touch where a phone has it, and the
+// phone's own keyboard up; in the others those that need no touch). A
+// failure names its engine.
 //
 // In Chromium alone, what only its driver can do: the menu's columns and the
 // screenshots, phones (puppeteer's KnownDevices, tapped), a screen reader's
 // view (the accessibility tree over CDP), axe-core, the offline reload and
 // the service worker (the network switched off, and a visit from the kept
-// files), the app manifest, the zip,
-// the shape of a huge paste's cost, and Lighthouse's accessibility, best
-// practices and SEO with the audits that are facts about the files.
-// Then, in no browser: each compressed copy in the site and the zip is the
-// file beside it. Speed is measured by bench/web_bench.mjs, not here.
+// files), the app manifest, the zip, the shape of a huge paste's cost, and
+// Lighthouse's accessibility, best practices and SEO with the audits that
+// are facts about the files. Then, in no browser: each compressed copy in
+// the site and the zip is the file beside it. Speed is measured by
+// bench/web_bench.mjs, not here.
 //
 // Run one test with node's --test-name-pattern=TEXT ahead of the file's name.
 //
