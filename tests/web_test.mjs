@@ -88,6 +88,10 @@ const NoWebAssembly = "このブラウザーではゲームを動かせません
     "[This browser cannot run the game (no WebAssembly): open this page in a newer browser.]";
 // What a browser reports of a file that did not come.
 const FailedLoads = /Failed to load resource|net::ERR_|NetworkError|status of 404/;
+// What Firefox reports of the tab's icon when the page reloads itself while
+// the service worker hands the icon over: the reload cuts that load short,
+// and the page after it loads the icon again.
+const IconCutShort = /^Failed to load ‘[^’]*\/icon-192\.png’\. A ServiceWorker intercepted the request and encountered an unexpected error\.$/;
 
 // The site's files in a folder of its own, but those named, as if they
 // were gone.
@@ -536,7 +540,7 @@ const Sessions = {
             await tab.reload();
             await waitForNewGame(tab, what);
             await play(tab, sessions.number_guess_example);
-            await tab.close();
+            await tab.close({allow: IconCutShort});
         }
     },
 
