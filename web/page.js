@@ -4,10 +4,6 @@
 // program (coingame.js), reading the lines entered and writing to the screen.
 // After a game has ended, the next line entered starts a new one.
 (() => {
-    // The farewell leaves a blank line, so the note follows it directly; each
-    // language on a line of its own, which fits across the narrowest phone.
-    const NewGameNote = "[Enter で新しいゲームを始めます]\n[press Enter for a new game]\n";
-
     const screen = new ScreenLog(document.getElementById("screen"));
     const field = document.getElementById("line");
     // The game's latest writes and its end, timed, so that tests can measure
@@ -84,7 +80,7 @@
             // What it shows waits until it is known to be the game kept,
             // and then goes on the screen in one go.
             replay = {typed: record.typed, next: 0, bytes: new TextEncoder().encode(text).length,
-                ended: record.ended, checked: record.written === 0, shown: [record.before]};
+                ended: record.ended, checked: record.written === 0, shown: [{text: record.before, typed: false}]};
             if (text !== "") {
                 lines.add(text);
             }
@@ -99,7 +95,7 @@
         // The lines typed at this point of the output show here again.
         function echoReplayed() {
             while (replay.next < replay.typed.length && replay.typed[replay.next][0] <= written) {
-                replay.shown.push(replay.typed[replay.next][1]);
+                replay.shown.push({text: replay.typed[replay.next][1], typed: true});
                 replay.next += 1;
             }
         }
@@ -115,7 +111,13 @@
                 return false;
             }
             // A bell rung again would flash the screen for nothing.
-            screen.write(replay.shown.join("").replaceAll(ScreenLog.Bell, ""));
+            for (const {text, typed} of replay.shown) {
+                if (typed) {
+                    screen.echo(text);
+                } else {
+                    screen.write(text.replaceAll(ScreenLog.Bell, ""));
+                }
+            }
             const ended = replay.ended;
             replay = null;
             state.quiet = ended;
@@ -128,7 +130,7 @@
                 held.push(text);
                 return;
             }
-            screen.write(text);
+            screen.echo(text);
             kept.add(text, written, check);
             lines.add(text);
         };
@@ -148,7 +150,7 @@
                     const text = decoder.decode(bytes, {stream: true});
                     note(text);
                     if (replay) {
-                        replay.shown.push(text);
+                        replay.shown.push({text, typed: false});
                     } else {
                         screen.write(text);
                     }
@@ -191,7 +193,9 @@
                 typedLines = null;
                 enterLines = null;
                 kept.clear();
-                screen.write(NewGameNote);
+                // The farewell leaves a blank line, so the note follows it
+                // directly.
+                screen.note(document.getElementById("new-game-note").content.cloneNode(true));
                 state.gamesFinished += 1;
             },
         });
@@ -200,7 +204,7 @@
     const lineInput = new LineInput(document.getElementById("line-form"), field, {
         onLines: (lines) => {
             if (typedLines === null) {
-                screen.write("\n");
+                screen.echo("\n");
                 startGame();
                 return;
             }
@@ -213,7 +217,7 @@
             }
         },
     });
-    new Keypad(document.querySelector(".keypad"), lineInput);
+    new Keypad(document.querySelector(".keypad"), lineInput, document.getElementById("key-said"));
     watchPhoneKeyboard(field);
 
     // A keyboard types at once; a touch screen keeps its own keyboard closed
