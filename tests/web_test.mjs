@@ -1164,6 +1164,8 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
                     await tapLine(tab, taps[typed] ?? [...typed]);
                 }
             }
+            // Taps leave the focus where it was, and the phone's keyboard closed.
+            assert.equal(await tab.evaluate(() => document.activeElement === document.body), true, "the focus after taps");
             await tab.close();
         });
     }
@@ -1190,6 +1192,36 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
         await tab.page.evaluate(readFileSync(require.resolve("axe-core/axe.min.js"), "utf8"));
         const {violations} = await tab.page.evaluate(() => axe.run());
         assert.deepEqual(violations.map(({id, nodes}) => `${id}: ${nodes.map((node) => node.target).join(", ")}`), []);
+        await tab.close();
+    });
+
+    test("the accessibility tree: the log's text without leaders, aligning blanks or echoed lines; the keys' names a Japanese voice says; a polite status that tells what a key did", async () => {
+        const tab = await open();
+        const steps = sessions.tour.slice(0, 8);
+        await play(tab, steps);
+        const client = await tab.page.createCDPSession();
+        const {nodes} = await client.send("Accessibility.getFullAXTree");
+        const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+        // The text of the log's static text nodes that are not left out.
+        const texts = [];
+        const collect = (node) => {
+            if (node.ignored) {
+                return;
+            }
+            if (node.role?.value === "StaticText") {
+                texts.push(node.name.value);
+            }
+            (node.childIds ?? []).map((id) => byId.get(id)).filter(Boolean).forEach(collect);
+        };
+        collect(nodes.find((node) => node.role?.value === "log"));
+        assert.equal(texts.join(""), steps.map(([, output]) => spoken(output)).join(""));
+        const keys = nodes.filter((node) => node.role?.value === "button" && !node.ignored);
+        assert.deepEqual(keys.map((node) => node.name.value),
+            ["1", "2", "3", "1文字消す", "4", "5", "6", "マイナス", "7", "8", "9", "0", "エンター"]);
+        const status = nodes.find((node) => node.role?.value === "status");
+        assert.ok(status, "no status in the accessibility tree");
+        const live = Object.fromEntries((status.properties ?? []).map(({name, value}) => [name, value.value]));
+        assert.equal(live.live, "polite", "how the keys' status is told");
         await tab.close();
     });
 
