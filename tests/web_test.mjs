@@ -5,7 +5,9 @@
 //
 // In each engine, the table of sessions below: the tour, the worked
 // examples, a refusal with its bell and pause, lines typed ahead, game over
-// and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
+// and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys
+// (clicked, and pressed from the keyboard as a screen reader's player does),
+// what each write gives a screen reader, English marked as English,
 // paste, the files served compressed by web/serve-site, the game's code sent
 // as application/octet-stream, and the game that cannot be loaded; and the
 // page's layout in the table of windows further down: phones upright and
