@@ -488,8 +488,9 @@ const Sessions = {
                 } else {
                     const [key, how, said] = press;
                     await pressKey(tab, key, how);
-                    assert.deepEqual(await tab.evaluate(() => ({focus: document.activeElement.id,
-                        said: document.getElementById("key-said").textContent})), {focus: "line", said}, `${key} with ${how}`);
+                    const after = (tab) => tab.evaluate(() => ({focus: document.activeElement.id,
+                        said: document.getElementById("key-said").textContent}));
+                    await waitFor(tab, after, {focus: "line", said}, `${key} with ${how}`);
                 }
             }
         }
