@@ -164,7 +164,7 @@ function watchScreen(tab) {
                 }
                 for (const node of record.addedNodes) {
                     window.screenChanges.push(node.nodeType === Node.ELEMENT_NODE && record.nextSibling === null ?
-                        {added: told(node)} : `a ${node.nodeName} added ${record.nextSibling ? "before another" : ""}`);
+                        {added: told(node)} : `a ${node.nodeName} added ${record.nextSibling ? "before another" : "at the end"}`);
                 }
                 if (record.removedNodes.length > 0 && record.previousSibling !== null) {
                     window.screenChanges.push("removed from within");
