@@ -1,16 +1,22 @@
-// Feeds arbitrary bytes as the whole standard input of one run of the game
-// (fixed seed, pauses recorded instead of slept) and checks what must hold
+// Feeds arbitrary bytes to one run of the game and checks what must hold
 // after every run: it ended, each read was answered by input, the output is
 // made only of the game's own texts and decimal numbers, every menu shows a
 // balance of at least 1, and nothing but the farewell follows the read that
 // met the end of the input.
+//
+// An input's first five bytes choose the run: four, little-endian, are the
+// second the clock shows, so every seed the clock gives is reachable and
+// each game's every prize with it; the fifth chooses the character set. The
+// rest is the whole standard input. Pauses are recorded instead of slept.
 
 #include "ConsoleHarness.hpp"
 #include "shell/GameHost.hpp"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +31,8 @@ struct Message {
     bool prompt;  // a read follows it
 };
 
-Message message(const char* name, std::string_view utf8, bool prompt = false) {
-    const std::string bytes(Text(utf8).bytes(TextEncoding::Cp932));
+Message makeMessage(const TextEncoding& encoding, const char* name, std::string_view utf8, bool prompt = false) {
+    const std::string bytes(Text(utf8).bytes(encoding));
     const std::size_t placeholder = bytes.find("%d");
     if (placeholder == std::string::npos) {
         return {name, bytes, "", false, prompt};
@@ -34,8 +40,11 @@ Message message(const char* name, std::string_view utf8, bool prompt = false) {
     return {name, bytes.substr(0, placeholder), bytes.substr(placeholder + 2), true, prompt};
 }
 
-const std::vector<Message>& messages() {
-    static const std::vector<Message> all = {
+std::vector<Message> messagesIn(const TextEncoding& encoding) {
+    const auto message = [&](const char* name, std::string_view utf8, bool prompt = false) {
+        return makeMessage(encoding, name, utf8, prompt);
+    };
+    return {
         message("balance", "コインの枚数 %d 枚"),
         message("menu",
             "どれにしますか？\nダブルアップゲーム・・・・・・１を入力\n数当てゲーム・・・・・・・・・２を入力\n"
@@ -75,7 +84,16 @@ const std::vector<Message>& messages() {
         message("no coin change", "\nコインの増減：±%d 枚\n\n"),
         message("line feed", "\n"),
     };
-    return all;
+}
+
+// The game's texts in the encoding, made once for each.
+const std::vector<Message>& messages(const TextEncoding& encoding) {
+    static std::map<std::string, std::vector<Message>> made;
+    auto found = made.find(encoding.charset());
+    if (found == made.end()) {
+        found = made.emplace(encoding.charset(), messagesIn(encoding)).first;
+    }
+    return found->second;
 }
 
 struct Token {
@@ -94,13 +112,13 @@ std::size_t decimalLength(std::string_view bytes) {
 }
 
 // Splits the output into the game's texts, longest match first.
-std::vector<Token> tokenize(std::string_view output) {
+std::vector<Token> tokenize(std::string_view output, const TextEncoding& encoding) {
     std::vector<Token> tokens;
     while (!output.empty()) {
         const Message* best = nullptr;
         std::size_t bestLength = 0;
         long long bestValue = 0;
-        for (const Message& candidate : messages()) {
+        for (const Message& candidate : messages(encoding)) {
             if (output.substr(0, candidate.prefix.size()) != candidate.prefix) {
                 continue;
             }
@@ -179,17 +197,56 @@ std::size_t numbersIn(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+constexpr std::size_t ClockBytes = 4;
+constexpr std::size_t HeaderSize = ClockBytes + 1;
+
+// A terminal's character set that holds the texts.
+const TextEncoding EucJp = TextEncoding::named("EUC-JP");
+
+// What the fifth byte chooses, modulo their number: files and pipes take code
+// page 932 and --encoding=utf-8 UTF-8; the others are terminals' character
+// sets, of which those that cannot hold the texts give way to UTF-8, as the
+// console decides for a terminal.
+TextEncoding encodingFor(std::uint8_t choice) {
+    static const std::array<TextEncoding, 5> encodings = {TextEncoding::Cp932, TextEncoding::Utf8, EucJp,
+        TextEncoding::named("ISO-8859-1"), TextEncoding::named("UTF-16")};
+    const TextEncoding& chosen = encodings[choice % encodings.size()];
+    if (chosen.kind() == TextEncoding::Kind::Other && !Text::allHeldBy(chosen)) {
+        return TextEncoding::Utf8;
+    }
+    return chosen;
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ConsoleHarness harness(std::string_view(reinterpret_cast<const char*>(data), size));
-    RandomSource generator = generatorAt(SecondAfter1970InEveryZone);
+// The clock's seconds are read in UTC, so that an input seeds alike wherever
+// it runs: the first hours of 1970 are before 1970 in the zones west of UTC.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("TZ", "UTC", 1);
+    require(Text::allHeldBy(EucJp), "the system converts the texts to EUC-JP, the terminal's set that holds them");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* header, std::size_t size) {
+    if (size < HeaderSize) {
+        return 0;
+    }
+    std::uint32_t second = 0;
+    for (std::size_t i = ClockBytes; i-- > 0;) {
+        second = second << 8U | header[i];
+    }
+    const TextEncoding encoding = encodingFor(header[ClockBytes]);
+    const std::uint8_t* data = header + HeaderSize;
+    size -= HeaderSize;
+
+    ConsoleHarness harness(std::string_view(reinterpret_cast<const char*>(data), size), encoding);
+    RandomSource generator = generatorAt(second);
     GameHost(harness.console(), generator).run();
     const bool inputEnded = harness.console().inputEnded();
     const std::vector<std::uint32_t>& pauses = harness.pauses;
     const std::string output = harness.output();
 
-    const std::vector<Token> tokens = tokenize(output);
+    const std::vector<Token> tokens = tokenize(output, encoding);
     std::size_t prompts = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string_view name = tokens[i].message->name;
