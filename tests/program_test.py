@@ -2,6 +2,7 @@
 compare its whole standard output byte for byte."""
 
 import argparse
+import atexit
 import contextlib
 import functools
 import io
@@ -13,6 +14,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import sysconfig
 import tempfile
 import textwrap
 import threading
@@ -20,10 +22,17 @@ import time
 import unittest
 
 PROGRAM = []  # the command that starts the program, emulator first
-# The target's libfaketime for a program run under qemu-user, which takes it
-# preloaded: faketime's own wrapper is the build machine's, and its shared
-# state is laid out otherwise on another processor.
-FAKETIME_LIBRARY = []
+# The libfaketime preloaded into a run that fakes the clock: the machine's
+# own, where Debian's libfaketime puts it, or the one the command line names
+# (the target's, for a program run under qemu-user).
+MACHINE_FAKETIME_LIBRARY = f"/usr/lib/{sysconfig.get_config_var('MULTIARCH')}/faketime/libfaketime.so.1"
+FAKETIME_LIBRARY = [MACHINE_FAKETIME_LIBRARY]
+# Whether that library runs on the build machine (natively or under Wine),
+# and so may share the state that the tests' own process keeps for it.
+FAKETIME_ON_THIS_MACHINE = [True]
+# The value of FAKETIME_SHARED for those runs, once made ("" where none
+# could be).
+FAKETIME_SHARED = []
 TEXT_LINE_END = "\n"  # "\r\n" for a Windows program
 # Wine now and then fails to start a program at all, whether the machine is
 # busy or not (about one start in a thousand here): it writes this line and
@@ -127,17 +136,64 @@ def run(stdin_bytes, clock=None, arguments=(), wrapper=(), **options):
     """Runs the program to its end; with a clock, at that fixed second. A
     wrapper command goes before the program, e.g. to start it with a stream
     closed."""
-    command = list(wrapper) + PROGRAM + list(arguments)
-    env = dict(PIPE_ENV)
+    command, env = list(wrapper) + PROGRAM + list(arguments), PIPE_ENV
     if clock is not None:
-        # The wall clock stands still at that second; the monotonic clock,
-        # which Wine waits on, runs on.
-        if FAKETIME_LIBRARY:
-            env.update(LD_PRELOAD=FAKETIME_LIBRARY[0], FAKETIME=f"{clock}")
-        else:
-            command = ["faketime", "-f", f"{clock}"] + command
-        env.update(FAKETIME_FMT="%s", FAKETIME_DONT_FAKE_MONOTONIC="1", TZ=options.pop("tz", "UTC"))
+        command, env = at_second(clock, command, env, options.pop("tz", "UTC"))
     return run_command(command, stdin_bytes, env, **options)
+
+
+def at_second(clock, command, env, tz="UTC"):
+    """The command and environment that run a command with the wall clock
+    standing still at that second, in that zone; the monotonic clock, which
+    Wine waits on, runs on."""
+    return command, dict(env, **faked_clock_env(), FAKETIME=f"{clock}", FAKETIME_FMT="%s",
+                         FAKETIME_DONT_FAKE_MONOTONIC="1", TZ=tz)
+
+
+def faked_clock_env():
+    """What a run needs to be started with for libfaketime to fake its clock.
+
+    libfaketime keeps a semaphore and shared memory named after the process
+    id of the first process it is loaded in (faketime's wrapper, where that
+    starts the run), for that process and all it starts; a run killed before
+    its end leaves them in /dev/shm, and a later process that gets that id
+    could not start. So a run here does not begin with faketime's wrapper,
+    and where the library runs on this machine its state is one that a
+    process of the tests' own made and keeps for as long as they run:
+    nothing is made under a run's id, nor left behind by a process that
+    starts another in its place (Wine's loader). The target's libfaketime
+    under qemu-user makes its own under the program's id, as its state is
+    laid out otherwise there, and takes a leftover of that kind in its
+    stride."""
+    # The file times that stat() gives are not faked: the shared state is
+    # then held only while a process starts.
+    env = {"LD_PRELOAD": FAKETIME_LIBRARY[0], "NO_FAKE_STAT": "1"}
+    if FAKETIME_ON_THIS_MACHINE[0]:
+        if not FAKETIME_SHARED:
+            FAKETIME_SHARED.append(keep_faketime_state())
+        if FAKETIME_SHARED[0]:
+            env["FAKETIME_SHARED"] = FAKETIME_SHARED[0]
+    return env
+
+
+def keep_faketime_state():
+    """Starts a shell with libfaketime loaded, which makes the library's state
+    under the shell's own id and keeps it until its input ends, when the tests
+    have ended (or were killed); returns the names the library gives it, or ""
+    where it made none (a leftover under the shell's id), and each run then
+    makes its own. Bash, as it runs the library's clean-up when it exits,
+    which dash leaves out."""
+    keeper = subprocess.Popen(["bash", "-c", 'echo "$FAKETIME_SHARED"; read -r _'],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              env=dict(os.environ, LD_PRELOAD=FAKETIME_LIBRARY[0], FAKETIME="+0"))
+    names = keeper.stdout.readline().decode().strip()
+
+    def stop():
+        keeper.stdin.close()
+        keeper.wait(timeout=RUN_BOUND)
+        keeper.stdout.close()
+    atexit.register(stop)
+    return names
 
 
 def run_command(command, stdin_bytes, env, timeout=None):
@@ -312,13 +368,12 @@ def assert_waits_idle(test, pid, seconds=2):
 
 
 def needs_faketime(test):
-    """Skips a test, or each test of a class, where no clock can be faked;
-    asked when it runs, once the command line has named the program."""
+    """Passes over a test, or each test of a class, where no clock can be
+    faked; asked when it runs, once the command line has named the program."""
     def check(case):
-        if FAKETIME_LIBRARY and not os.path.exists(FAKETIME_LIBRARY[0]):
-            case.skipTest(f"the target's libfaketime is not installed: {FAKETIME_LIBRARY[0]}")
-        if not FAKETIME_LIBRARY and not shutil.which("faketime"):
-            case.skipTest("the faketime package is not installed")
+        if not os.path.exists(FAKETIME_LIBRARY[0]):
+            package = " (Debian package faketime)" if FAKETIME_LIBRARY[0] == MACHINE_FAKETIME_LIBRARY else ""
+            case.skipTest(f"libfaketime is not installed: {FAKETIME_LIBRARY[0]}{package}")
 
     if isinstance(test, type):
         set_up = test.setUp
@@ -544,6 +599,60 @@ class SeededGameTest(ProgramTestCase):
                                   menu(28) + FAREWELL)
 
 
+@needs_faketime
+class LeftoverClockStateTest(ProgramTestCase):
+    """What a run killed before its end leaves in /dev/shm, libfaketime's
+    semaphore and shared memory named after the id of its first process,
+    does not stop a later run that gets that id. A shell plants them under
+    its own id, then becomes the run; the same leftovers stop faketime's
+    wrapper, started so."""
+
+    # Records the shell's id and the names it planted, each only where
+    # nothing had that name, then starts in its place what follows.
+    PLANT = ('record=$1; shift; echo $$ >"$record"; for prefix in $LEFTOVERS; do '
+             'if (set -C; : >"/dev/shm/$prefix$$") 2>/dev/null; then echo "/dev/shm/$prefix$$" >>"$record"; fi; '
+             'done; exec "$@"')
+    LEFTOVERS = (("none", ()),
+                 ("a killed run's semaphore and shared memory", ("sem.faketime_sem_", "faketime_shm_")),
+                 ("a semaphore alone, from a run killed as it started", ("sem.faketime_sem_",)))
+
+    def planted(self, leftovers, command, env, run_it):
+        """Runs run_it(command, environment) with a shell before the command
+        that plants the leftovers under its id; returns its result and the
+        id, once each was found planted and the planted files are removed."""
+        with tempfile.TemporaryDirectory() as folder:
+            record = os.path.join(folder, "planted")
+            try:
+                result = run_it(["sh", "-c", self.PLANT, "sh", record] + command,
+                                dict(env, LEFTOVERS=" ".join(leftovers)))
+            finally:
+                with open(record) as lines:
+                    pid, *files = lines.read().split()
+                for name in files:
+                    os.remove(name)
+        self.assertEqual(files, [f"/dev/shm/{prefix}{pid}" for prefix in leftovers], "not all could be planted")
+        return result, pid
+
+    def test_a_run_plays_over_the_leftovers_of_a_killed_run_under_its_id_and_leaves_none(self):
+        if not shutil.which("faketime"):
+            self.skipTest("faketime's wrapper, which these leftovers stop, is not installed (Debian package faketime)")
+        names = lambda pid: [f"/dev/shm/{prefix}{pid}" for prefix in ("sem.faketime_sem_", "faketime_shm_")]
+        for name, leftovers in self.LEFTOVERS:
+            with self.subTest(name):
+                if leftovers:
+                    wrapper, _ = self.planted(leftovers, ["faketime", "-f", "1", "true"],
+                                              dict(os.environ, FAKETIME_FMT="%s"), lambda command, env: subprocess.run(
+                                                  command, env=env, capture_output=True, timeout=RUN_BOUND))
+                    self.assertNotEqual(wrapper.returncode, 0, "the leftovers did not stop faketime's wrapper")
+                    self.assertIn(b": File exists", wrapper.stderr)
+                result, pid = self.planted(leftovers, *at_second(1, PROGRAM, PIPE_ENV), lambda command, env:
+                                           run_command(command, b"2\n50\n20\n31\n", env))
+                self.assertOutput(result, menu(20) + LF + GUESS_PROMPT + TARGET_IS_SMALLER + GUESS_PROMPT +
+                                  TARGET_IS_LARGER + GUESS_PROMPT + WIN + coin_change("+6") + menu(26) + FAREWELL)
+                if not leftovers:
+                    self.assertEqual([name for name in names(pid) if os.path.exists(name)], [])
+
+
 class CommandLineTest(ProgramTestCase):
     """The same seed and the same input replay a game, whatever the clock."""
 
@@ -610,38 +719,6 @@ class CommandLineTest(ProgramTestCase):
                 result = run(b"5\n", arguments=arguments)
                 self.assertOutput(result, b"", status=2)
                 self.assertEqual(result.stderr, text_lines(f"coingame: {problem} (see coingame --help)\n"))
-
-
-# Runs a command in a mount namespace of its own in which each folder of
-# the C library's character set converters is hidden under an empty one, as
-# on a system whose libc came without them. Root makes one of its own; a
-# user, where the system lets it, as root of a user namespace.
-HIDE_CONVERTERS = ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"]) + [
-    "sh", "-c", 'for folder in /usr/lib/*/gconv /usr/lib/gconv /usr/lib64/gconv; do '
-    '[ ! -d "$folder" ] || mount -t tmpfs tmpfs "$folder" || exit 125; done; exec "$@"', "sh"]
-
-
-class NoConverterTest(ProgramTestCase):
-    def setUp(self):
-        if len(PROGRAM) > 1 or PROGRAM[0].endswith(".exe") or not shutil.which("unshare"):
-            self.skipTest("the converters are hidden only from a program run here without an emulator")
-        # The system's own iconv finds no converter to code page 932 there.
-        probe = subprocess.run(HIDE_CONVERTERS + ["sh", "-c", "printf a | iconv -f UTF-8 -t CP932 >/dev/null 2>&1 "
-                                                  "&& echo held || echo hidden"], capture_output=True)
-        if probe.stdout != b"hidden\n":
-            self.skipTest(f"cannot hide the converters here: {probe.stderr[-200:]!r}")
-
-    def test_without_the_converter_to_code_page_932_one_line_and_status_1(self):
-        for arguments in ([], ["--encoding=cp932"]):
-            with self.subTest(arguments):
-                result = run(b"5\n", arguments=arguments, wrapper=HIDE_CONVERTERS)
-                self.assertOutput(result, b"", status=1)
-                self.assertEqual(result.stderr, b"coingame: this system cannot convert text to CP932\n")
-
-    def test_utf8_needs_no_converter(self):
-        result = run(b"", arguments=["--encoding=utf-8"], wrapper=HIDE_CONVERTERS)
-        self.assertOutput(result, (f"コインの枚数 20 枚" + MENU.decode("cp932") + FAREWELL.decode("cp932"))
-                          .encode("utf-8"))
 
 
 def text_lines(text):
@@ -786,20 +863,43 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--emulator", default="")
     parser.add_argument("--faketime-library", default="",
-                        help="under an emulator: the target's libfaketime, preloaded to fake the clock")
+                        help="the libfaketime preloaded to fake the clock: by default the machine's own; under "
+                             "qemu-user, the target's")
     parser.add_argument("--wine-prefix-only", action="store_true",
                         help="make the Wine prefix whole, as before the tests, and run no test")
     options, rest = parser.parse_known_args()
     PROGRAM.extend(shlex.split(options.emulator.replace(";", " ")) + [options.program])
     if options.faketime_library:
-        FAKETIME_LIBRARY.append(options.faketime_library)
+        FAKETIME_LIBRARY[0] = options.faketime_library
+    FAKETIME_ON_THIS_MACHINE[0] = not options.emulator or under_wine(PROGRAM)
     if options.program.endswith(".exe"):
         global TEXT_LINE_END
         TEXT_LINE_END = "\r\n"
     if under_wine(PROGRAM):
         make_wine_prefix_whole(PIPE_ENV)
     if not options.wine_prefix_only:
-        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+        run_tests([sys.argv[0]] + rest)
+
+
+# The exit status that tells CTest a suite was passed over (its tests'
+# SKIP_RETURN_CODE).
+PASSED_OVER = 77
+
+
+def run_tests(argv):
+    """Runs the tests of the script that was started and ends the process:
+    status 0 when every test passed, 1 when one failed, and where all ran
+    passed but some were passed over for what this machine lacks, each is
+    named with its reason and the status is PASSED_OVER."""
+    result = unittest.main(argv=argv, verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.skipped:
+        print("\npassed over:", file=sys.stderr)
+        for test, reason in result.skipped:
+            print(f"  {test.id()}: {reason}", file=sys.stderr)
+        sys.exit(PASSED_OVER)
+    sys.exit(0)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ import unittest
 
 # Leaves no bytecode cache of program_test in the source tree.
 sys.dont_write_bytecode = True
-from program_test import WINE_RUN_BOUND, without_wine_lines
+from program_test import WINE_RUN_BOUND, run_tests, without_wine_lines
 
 GAME = None
 DRIVER = None
@@ -74,7 +74,7 @@ def main():
     parser.add_argument("--driver", required=True)
     options, rest = parser.parse_known_args()
     GAME, DRIVER = options.program, options.driver
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run_tests([sys.argv[0]] + rest)
 
 
 if __name__ == "__main__":
