@@ -131,6 +131,8 @@ async function startNginx() {
             ask();
         });
         await withLimit(startedOrEnded, "nginx starting");
+        // The nginx that answers is the one started here, with this configuration.
+        assert.equal(readFileSync(path.join(folder, "nginx.pid"), "utf8"), `${child.pid}\n`, "nginx's pid file");
     } catch (error) {
         await stop();
         throw error;
