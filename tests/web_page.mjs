@@ -261,6 +261,17 @@ class PuppeteerTab {
     }
 }
 
+// A port of 127.0.0.1 that nothing listens on, for a program that takes
+// its port from the command line or its configuration.
+export function freePort() {
+    return new Promise((found) => {
+        const probe = net.createServer().listen(0, "127.0.0.1", () => {
+            const {port} = probe.address();
+            probe.close(() => found(port));
+        });
+    });
+}
+
 // WebKit through its W3C WebDriver (WebKitGTK's WebKitWebDriver driving its
 // MiniBrowser; it needs a display, such as xvfb-run's). Each tab is a
 // browser of its own. This driver reports no console messages, so the
@@ -269,12 +280,7 @@ const WebDriverKeys = {Enter: "\uE007", Backspace: "\uE003", Control: "\uE009"};
 
 class WebKitBrowser {
     static async launch({env = process.env} = {}) {
-        const port = await new Promise((found) => {
-            const probe = net.createServer().listen(0, "127.0.0.1", () => {
-                const {port} = probe.address();
-                probe.close(() => found(port));
-            });
-        });
+        const port = await freePort();
         const driver = spawn("WebKitWebDriver", [`--port=${port}`], {stdio: "ignore", env});
         const address = `http://127.0.0.1:${port}`;
         for (let tries = 0; ; tries++) {
