@@ -448,6 +448,78 @@ const Sessions = {
         await tab.close();
     },
 
+    "Ctrl+D in the refusal's pause, then a reload before the pause is over: the game comes back ended": async (open) => {
+        const [menuStep, stake, refused] = sessions.refused_stake;
+        const tab = await open();
+        await play(tab, [menuStep, stake]);
+        // What the screen showed as the page went away, to tell that the
+        // reload came while the game still paused.
+        await tab.evaluate(() => addEventListener("pagehide",
+            () => sessionStorage.setItem("screen-at-reload", window.coingame.screen.text())));
+        const refusal = transcript([menuStep, stake]) + refused[0] + "\n少なすぎます！\n";
+        await typeLine(tab, refused[0]);
+        await waitFor(tab, screen, lines(refusal), "the refusal");
+        await tab.ctrl("d");
+        await tab.reload();
+        assert.equal(lines(await tab.evaluate(() => sessionStorage.getItem("screen-at-reload"))), lines(refusal),
+            "the screen as the page went away");
+        await waitForScreen(tab, lines(transcript([menuStep, stake, refused]) + Farewell + NewGameNote));
+        await gameEnds(tab);
+        assert.deepEqual(await restoredAndPauses(tab), [true, 0]);
+        await tab.close();
+    },
+
+    "in a tab playing ?seed=1, an address with another seed, or none, starts a game of its own": async (open) => {
+        const [, guess, hit, quit] = sessions.guess_at_once;
+        const tab = await open();
+        await play(tab, sessions.tour.slice(0, 6));
+        // Each address finds the game kept of the one before it, with a line typed.
+        for (const query of ["?seed=2", "", "?seed=1"]) {
+            await tab.visit(query);
+            await waitForNewGame(tab, `a new game at the address ${query || "without a seed"}`);
+            await typeLine(tab, guess[0]);
+            await waitForPrompt(tab);
+        }
+        // Seed 1's own game from its start, not the one kept before.
+        await waitForScreen(tab, screenAfter([menu, guess]));
+        await play(tab, [menu, guess, hit, quit], 2);
+        await tab.close();
+    },
+
+    "a line typed while a reload brings the game back, its code slow to arrive, plays in its turn": async (open) => {
+        const {tour} = sessions;
+        const delays = {};
+        const slow = await serve(site, {delays});
+        const tab = await open({site: slow});
+        await play(tab, tour.slice(0, 7));
+        // The game's code from the network, not from the kept files, and
+        // held back until the line is typed.
+        await tab.evaluate(async () => {
+            if (navigator.serviceWorker) {
+                await navigator.serviceWorker.ready;
+            }
+            for (const name of await caches.keys()) {
+                await (await caches.open(name)).delete("coingame.wasm");
+            }
+        });
+        let release;
+        delays["coingame.wasm"] = new Promise((released) => { release = released; });
+        slow.requested.splice(0);
+        await tab.reload();
+        const loading = () => tab.evaluate(() => [window.coingame.restored, document.getElementById("screen").textContent]);
+        await waitFor(tab, loading, [true, "読み込み中… / loading…"], "the game being brought back");
+        assert.ok(slow.requested.includes("/coingame.wasm"), `asked for ${slow.requested.join(", ")}`);
+        await typeLine(tab, tour[7][0]);
+        assert.deepEqual(await loading(), [true, "読み込み中… / loading…"], "the screen before the game's code came");
+        release();
+        await waitForScreen(tab, screenAfter(tour.slice(0, 8)));
+        await play(tab, tour, 8);
+        await gameEnds(tab);
+        await waitForScreen(tab, lines(transcript(tour) + NewGameNote));
+        await tab.close();
+        stop(slow.server);
+    },
+
     "a second tab plays a game of its own, and the first keeps its own": async (open) => {
         const {tour} = sessions;
         const first = await open();
