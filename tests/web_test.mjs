@@ -843,10 +843,40 @@ function conditions(tab) {
     });
 }
 
+// The part of the window in view, as a browser has it whose keyboard covers
+// the window's foot and pans what is in view to the field (Safari, Chrome by
+// default): no engine here can make it shorter than the window, so the
+// browser's own visualViewport is replaced, before the page's scripts run,
+// with a stand-in that is the same but for the keyboard's height, which
+// window.showPhoneKeyboard(height) sets. As in those browsers, the window
+// then keeps its size and hears nothing: the part in view tells of its
+// resize and its scroll.
+function keyboardOverView() {
+    const own = window.visualViewport;
+    const view = new EventTarget();
+    let keyboard = 0;
+    const properties = {
+        width: () => own.width, height: () => own.height - keyboard, offsetLeft: () => own.offsetLeft,
+        offsetTop: () => own.offsetTop + keyboard, pageLeft: () => own.pageLeft, pageTop: () => own.pageTop + keyboard,
+        scale: () => own.scale,
+    };
+    for (const [name, get] of Object.entries(properties)) {
+        Object.defineProperty(view, name, {get});
+    }
+    for (const type of ["resize", "scroll"]) {
+        own.addEventListener(type, () => view.dispatchEvent(new Event(type)));
+    }
+    window.showPhoneKeyboard = (height) => {
+        keyboard = height;
+        view.dispatchEvent(new Event("resize"));
+        view.dispatchEvent(new Event("scroll"));
+    };
+    Object.defineProperty(window, "visualViewport", {value: view, configurable: true});
+}
+
 // The phone's own keyboard up or down: the window shorter by its height, or
-// the part in view shorter and panned to its foot, where the field is.
-// The part in view is a stand-in that the page reads as it reads the
-// browser's own.
+// the part in view shorter and panned to its foot, where the field is (the
+// tab opened with keyboardOverView before it loaded).
 async function phoneKeyboard(tab, {width, height, keyboard}, up) {
     const shorter = up ? keyboard.height : 0;
     let box = null;
@@ -854,10 +884,8 @@ async function phoneKeyboard(tab, {width, height, keyboard}, up) {
         await tab.page.setViewport({width, height: height - shorter, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
     } else {
         box = await tab.evaluate((shorter) => {
-            const view = {width: innerWidth, height: innerHeight - shorter, offsetTop: shorter, offsetLeft: 0, scale: 1,
-                pageTop: scrollY + shorter, pageLeft: scrollX, addEventListener() {}};
-            Object.defineProperty(window, "visualViewport", {value: view, configurable: true});
-            dispatchEvent(new Event("resize"));
+            showPhoneKeyboard(shorter);
+            const view = window.visualViewport;
             return {top: view.offsetTop, left: 0, bottom: view.offsetTop + view.height, right: view.width};
         }, shorter);
     }
@@ -904,7 +932,8 @@ for (const engine of options.engines.split(",")) {
             test(`${engine}: ${name}: text of ${smallestText} px or more, columns on one row and lined up, the latest ` +
                  `line, the field and Enter in view, nothing scrolls the page, nothing over anything`, async () => {
                 const browser = await browserFor({fonts, classicScrollbars});
-                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch: withTouch}});
+                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch: withTouch},
+                    beforeLoad: keyboard?.shrinks === "view" ? keyboardOverView : null});
                 try {
                     const made = await conditions(tab);
                     assert.equal(made.window, `${width} × ${height}`, "the window");
