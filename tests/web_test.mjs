@@ -895,6 +895,63 @@ async function phoneKeyboard(tab, {width, height, keyboard}, up) {
     return box;
 }
 
+// The screen made smaller while it shows the game's latest line at its foot:
+// by the phone's own keyboard (either kind; Chromium, with touch), by a phone
+// turned, by a window made shorter. Each after a new answer: as the game
+// left the screen, and after the player scrolled back and then to the end
+// again, the latest line must still show; scrolled back, the screen must
+// stay where the player left it. The keyboard comes up sideways: upright,
+// the keys' room goes to it and the screen keeps its size.
+const MadeSmaller = [
+    {name: "the phone's keyboard sideways, the window 190 shorter", width: 740, height: 360, phone: true,
+        keyboard: {shrinks: "window", height: 190}},
+    {name: "the phone's keyboard sideways, the part in view 200 shorter and panned to the field", width: 667,
+        height: 375, phone: true, keyboard: {shrinks: "view", height: 200}},
+    {name: "a phone sideways turned upright", width: 568, height: 320, phone: true, to: [320, 568]},
+    {name: "a window made shorter", width: 640, height: 800, to: [640, 560]},
+];
+
+// The screen scrolled as the player scrolls it, each scroll told to the page
+// by the frame after it.
+const Scrolls = {
+    "as the game left it": [],
+    "scrolled back, then to the end": ["start", "end"],
+    "scrolled back": ["start"],
+};
+
+async function scrollScreen(tab, to) {
+    await tab.evaluate((to) => new Promise((scrolled) => {
+        const shown = document.getElementById("screen");
+        shown.scrollTop = to === "start" ? 0 : shown.scrollHeight;
+        requestAnimationFrame(() => requestAnimationFrame(scrolled));
+    }), to);
+}
+
+// The screen's height, whether its text is longer than that, whether its
+// latest character shows (on the screen and in box, the part in view, or
+// else the window), and whether it is scrolled to its start.
+function screenShows(tab, box = null) {
+    return tab.evaluate((box) => {
+        const shown = document.getElementById("screen");
+        const node = [...document.getElementById("screen-text").childNodes].findLast((node) => node.textContent.trim());
+        const end = node.textContent.trimEnd().length;
+        const range = document.createRange();
+        range.setStart(node, end - 1);
+        range.setEnd(node, end);
+        const latest = range.getBoundingClientRect();
+        // What the screen shows of its text: inside its border.
+        const top = shown.getBoundingClientRect().top + shown.clientTop;
+        const view = box ?? {top: 0, bottom: innerHeight};
+        return {
+            height: shown.clientHeight,
+            overflows: shown.scrollHeight > shown.clientHeight,
+            latest: latest.top >= Math.max(view.top, top) - 0.5 &&
+                latest.bottom <= Math.min(view.bottom, top + shown.clientHeight) + 0.5,
+            atStart: shown.scrollTop === 0,
+        };
+    }, box);
+}
+
 for (const engine of options.engines.split(",")) {
     describe(engine, {skip: Engines[engine].unsupported?.()}, () => {
         // The engine's browsers, by what they were launched with.
@@ -987,6 +1044,55 @@ for (const engine of options.engines.split(",")) {
                     }
                     if (engine === "chromium" && width === 667 && !keyboard && options["sideways-screenshot"]) {
                         await tab.page.screenshot({path: options["sideways-screenshot"]});
+                    }
+                } catch (error) {
+                    await tab.discard();
+                    throw error;
+                }
+                await tab.close();
+            });
+        }
+        for (const madeSmaller of MadeSmaller.filter(({keyboard}) => touch || !keyboard)) {
+            const {name, width, height, phone = false, keyboard = null, to = null} = madeSmaller;
+            test(`${engine}: the screen made smaller by ${name}: its latest line stays in view, unless scrolled back`, async () => {
+                const browser = await browserFor();
+                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch: touch && phone},
+                    beforeLoad: keyboard?.shrinks === "view" ? keyboardOverView : null});
+                // Made smaller or back to its size; the part in view, if the keyboard makes it smaller.
+                const smaller = async (made) => {
+                    if (keyboard) {
+                        return phoneKeyboard(tab, madeSmaller, made);
+                    }
+                    const size = made ? to : [width, height];
+                    await tab.resize(...size);
+                    // A frame resized from within takes its new size a while later.
+                    await waitFor(tab, (tab) => tab.evaluate(() => [innerWidth, innerHeight]), size, "the window's size");
+                    await tab.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+                    return null;
+                };
+                try {
+                    if (keyboard) {
+                        await tab.page.tap("#line");
+                    } else {
+                        await tab.evaluate(() => document.getElementById("line").focus());
+                    }
+                    // Both rules screens and the menus fill the screen; each case follows a new answer.
+                    const {tour} = sessions;
+                    let step = 5;
+                    await play(tab, tour.slice(0, step));
+                    for (const [what, scrolls] of Object.entries(Scrolls)) {
+                        await play(tab, tour.slice(0, step + 1), step);
+                        step += 1;
+                        const before = await screenShows(tab);
+                        assert.deepEqual([before.overflows, before.latest], [true, true], `${what}: the screen full, at its end`);
+                        for (const to of scrolls) {
+                            await scrollScreen(tab, to);
+                        }
+                        const after = await screenShows(tab, await smaller(true));
+                        assert.ok(after.height < before.height, `${what}: the screen ${before.height} px tall, then ${after.height}`);
+                        assert.deepEqual({latest: after.latest, atStart: after.atStart},
+                            scrolls.at(-1) === "start" ? {latest: false, atStart: true} : {latest: true, atStart: false}, what);
+                        await smaller(false);
                     }
                 } catch (error) {
                     await tab.discard();
