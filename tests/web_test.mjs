@@ -7,12 +7,14 @@
 // examples, a refusal with its bell and pause, lines typed ahead, game over
 // and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
 // paste, the files served compressed by web/serve-site, the game's code sent
-// as application/octet-stream, and the game that cannot be loaded; and the
-// page's layout in the table of windows further down: phones upright and
-// sideways, short windows, classic scrollbars with the machine's fonts and a
-// phone's (in Chromium every case, with touch where a phone has it, and the
-// phone's own keyboard up; in the others those that need no touch). A
-// failure names its engine.
+// as application/octet-stream, the game that cannot be loaded, and the
+// reloads that bring a game back; the page's layout in the table of windows
+// further down: phones upright and sideways, short windows, classic
+// scrollbars with the machine's fonts and a phone's (in Chromium every case,
+// with touch where a phone has it, and the phone's own keyboard up; in the
+// others those that need no touch); and the screen made smaller, which keeps
+// its latest line in view (by the phone's keyboard in Chromium, by a turned
+// phone or a shorter window in each). A failure names its engine.
 //
 // In Chromium alone, what only its driver can do: the menu's columns and the
 // screenshots, phones (puppeteer's KnownDevices, tapped), a screen reader's
