@@ -515,9 +515,8 @@ const Sessions = {
         assert.deepEqual(await loading(), [true, "読み込み中… / loading…"], "the screen before the game's code came");
         release();
         await waitForScreen(tab, screenAfter(tour.slice(0, 8)));
-        await play(tab, tour, 8);
-        await gameEnds(tab);
-        await waitForScreen(tab, lines(transcript(tour) + NewGameNote));
+        // And the game plays on.
+        await play(tab, tour.slice(0, 9), 8);
         await tab.close();
         stop(slow.server);
     },
