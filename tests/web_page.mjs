@@ -9,6 +9,9 @@
 //   press(key)             presses "Enter" or "Backspace"
 //   ctrl(letter)           presses Ctrl and a letter
 //   click(key)             clicks the on-screen key with that data-key
+//   visit(query)           goes to the page at another query, in this tab
+//   resize(width, height)  makes the window (or the frame) that size, as a
+//                          turned phone or a resized window does
 //   close({allow})         fails on any error or policy violation (but those
 //                          that the RegExp allow matches), and closes
 //   discard()              closes, after a failure
@@ -49,7 +52,9 @@ function pagePolicy(root) {
 // asks for a report of each violation, so that an engine whose driver shows
 // no console still tells of them.
 // A file named in delays is sent that many milliseconds late, as a slow
-// network may deliver any one of the page's files last; types overrides the
+// network may deliver any one of the page's files last, or, if given a
+// promise, once it settles (delays is read at each request, so a test may
+// hold a file back from a later load on); types overrides the
 // media type of a file ending ({".wasm": "application/octet-stream"}), as a
 // host that does not know it sends; a file named in cut has its connection
 // dropped, as when the network goes away mid-visit. A file that is not there,
@@ -90,7 +95,9 @@ export async function serve(root, {below = "", headers = {}, delays = {}, types 
             request.socket.destroy();
             return;
         }
-        setTimeout(() => {
+        const delay = delays[path.basename(file)] ?? 0;
+        const sent = typeof delay === "number" ? new Promise((later) => setTimeout(later, delay)) : delay;
+        sent.then(() => {
             const extension = path.extname(file);
             const stream = createReadStream(file);
             stream.on("error", () => {
@@ -108,7 +115,7 @@ export async function serve(root, {below = "", headers = {}, delays = {}, types 
                 });
                 stream.pipe(response);
             });
-        }, delays[path.basename(file)] ?? 0);
+        });
     });
     await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
     servers.add(server);
@@ -213,6 +220,16 @@ class PuppeteerTab {
     async reload() {
         await this.page.reload();
         await this.started();
+    }
+
+    async visit(query) {
+        await this.page.goto(`${this.site.address}/${query}`);
+        await this.started();
+    }
+
+    async resize(width, height) {
+        const {isMobile, hasTouch, deviceScaleFactor} = this.page.viewport();
+        await this.page.setViewport({width, height, isMobile, hasTouch, deviceScaleFactor});
     }
 
     // Another tab of the same browser profile, at query.
@@ -328,13 +345,11 @@ class WebKitTab {
         const tab = new WebKitTab(browser, `/session/${sessionId}`, site);
         if (viewport === DesktopWindow) {
             await tab.command("POST", "/window/rect", {width: viewport.width, height: viewport.height});
-            await tab.command("POST", "/url", {url: `${site.address}/${query}`});
         } else {
             await tab.command("POST", "/window/rect", {width: Math.max(viewport.width + 100, 600), height: viewport.height + 200});
-            await tab.command("POST", "/url", {url: `${site.address}/frame-${viewport.width}x${viewport.height}${query}`});
-            await tab.command("POST", "/frame", {id: 0});
+            tab.frame = viewport;
         }
-        await tab.started();
+        await tab.visit(query);
         return tab;
     }
 
@@ -342,6 +357,27 @@ class WebKitTab {
         this.browser = browser;
         this.session = session;
         this.site = site;
+        // The frame of a phone's size that the page is in, if it is.
+        this.frame = null;
+    }
+
+    async visit(query) {
+        if (this.frame) {
+            await this.command("POST", "/url", {url: `${this.site.address}/frame-${this.frame.width}x${this.frame.height}${query}`});
+            await this.command("POST", "/frame", {id: 0});
+        } else {
+            await this.command("POST", "/url", {url: `${this.site.address}/${query}`});
+        }
+        await this.started();
+    }
+
+    // The window's size counts its toolbar: a size to the pixel needs the frame.
+    async resize(width, height) {
+        assert.ok(this.frame, "a WebKit tab resized must be opened at a phone's size, in a frame");
+        await this.evaluate((width, height) => {
+            frameElement.width = width;
+            frameElement.height = height;
+        }, width, height);
     }
 
     command(method, route, body) {

@@ -9,12 +9,14 @@
 // (clicked, and pressed from the keyboard as a screen reader's player does),
 // what each write gives a screen reader, English marked as English,
 // paste, the files served compressed by web/serve-site, the game's code sent
-// as application/octet-stream, and the game that cannot be loaded; and the
-// page's layout in the table of windows further down: phones upright and
-// sideways, short windows, classic scrollbars with the machine's fonts and a
-// phone's (in Chromium every case, with touch where a phone has it, and the
-// phone's own keyboard up; in the others those that need no touch). A
-// failure names its engine.
+// as application/octet-stream, the game that cannot be loaded, and the
+// reloads that bring a game back; the page's layout in the table of windows
+// further down: phones upright and sideways, short windows, classic
+// scrollbars with the machine's fonts and a phone's (in Chromium every case,
+// with touch where a phone has it, and the phone's own keyboard up; in the
+// others those that need no touch); and the screen made smaller, which keeps
+// its latest line in view (by the phone's keyboard in Chromium, by a turned
+// phone or a shorter window in each). A failure names its engine.
 //
 // In Chromium alone, what only its driver can do: the menu's columns and the
 // screenshots, phones (puppeteer's KnownDevices, tapped), a screen reader's
@@ -585,6 +587,77 @@ const Sessions = {
         await tab.close();
     },
 
+    "Ctrl+D in the refusal's pause, then a reload before the pause is over: the game comes back ended": async (open) => {
+        const [menuStep, stake, refused] = sessions.refused_stake;
+        const tab = await open();
+        await play(tab, [menuStep, stake]);
+        // What the screen showed as the page went away, to tell that the
+        // reload came while the game still paused.
+        await tab.evaluate(() => addEventListener("pagehide",
+            () => sessionStorage.setItem("screen-at-reload", window.coingame.screen.text())));
+        const refusal = transcript([menuStep, stake]) + refused[0] + "\n少なすぎます！\n";
+        await typeLine(tab, refused[0]);
+        await waitFor(tab, screen, lines(refusal), "the refusal");
+        await tab.ctrl("d");
+        await tab.reload();
+        assert.equal(lines(await tab.evaluate(() => sessionStorage.getItem("screen-at-reload"))), lines(refusal),
+            "the screen as the page went away");
+        await waitForScreen(tab, lines(transcript([menuStep, stake, refused]) + Farewell + NewGameNote));
+        await gameEnds(tab);
+        assert.deepEqual(await restoredAndPauses(tab), [true, 0]);
+        await tab.close();
+    },
+
+    "in a tab playing ?seed=1, an address with another seed, or none, starts a game of its own": async (open) => {
+        const [, guess, hit, quit] = sessions.guess_at_once;
+        const tab = await open();
+        await play(tab, sessions.tour.slice(0, 6));
+        // Each address finds the game kept of the one before it, with a line typed.
+        for (const query of ["?seed=2", "", "?seed=1"]) {
+            await tab.visit(query);
+            await waitForNewGame(tab, `a new game at the address ${query || "without a seed"}`);
+            await typeLine(tab, guess[0]);
+            await waitForPrompt(tab);
+        }
+        // Seed 1's own game from its start, not the one kept before.
+        await waitForScreen(tab, screenAfter([menu, guess]));
+        await play(tab, [menu, guess, hit, quit], 2);
+        await tab.close();
+    },
+
+    "a line typed while a reload brings the game back, its code slow to arrive, plays in its turn": async (open) => {
+        const {tour} = sessions;
+        const delays = {};
+        const slow = await serve(site, {delays});
+        const tab = await open({site: slow});
+        await play(tab, tour.slice(0, 7));
+        // The game's code from the network, not from the kept files, and
+        // held back until the line is typed.
+        await tab.evaluate(async () => {
+            if (navigator.serviceWorker) {
+                await navigator.serviceWorker.ready;
+            }
+            for (const name of await caches.keys()) {
+                await (await caches.open(name)).delete("coingame.wasm");
+            }
+        });
+        let release;
+        delays["coingame.wasm"] = new Promise((released) => { release = released; });
+        slow.requested.splice(0);
+        await tab.reload();
+        const loading = () => tab.evaluate(() => [window.coingame.restored, document.getElementById("screen").textContent]);
+        await waitFor(tab, loading, [true, "読み込み中… / loading…"], "the game being brought back");
+        assert.ok(slow.requested.includes("/coingame.wasm"), `asked for ${slow.requested.join(", ")}`);
+        await typeLine(tab, tour[7][0]);
+        assert.deepEqual(await loading(), [true, "読み込み中… / loading…"], "the screen before the game's code came");
+        release();
+        await waitForScreen(tab, screenAfter(tour.slice(0, 8)));
+        // And the game plays on.
+        await play(tab, tour.slice(0, 9), 8);
+        await tab.close();
+        stop(slow.server);
+    },
+
     "a second tab plays a game of its own, and the first keeps its own": async (open) => {
         const {tour} = sessions;
         const first = await open();
@@ -924,10 +997,40 @@ function conditions(tab) {
     });
 }
 
+// The part of the window in view, as a browser has it whose keyboard covers
+// the window's foot and pans what is in view to the field (Safari, Chrome by
+// default): no engine here can make it shorter than the window, so the
+// browser's own visualViewport is replaced, before the page's scripts run,
+// with a stand-in that is the same but for the keyboard's height, which
+// window.showPhoneKeyboard(height) sets. As in those browsers, the window
+// then keeps its size and hears nothing: the part in view tells of its
+// resize and its scroll.
+function keyboardOverView() {
+    const own = window.visualViewport;
+    const view = new EventTarget();
+    let keyboard = 0;
+    const properties = {
+        width: () => own.width, height: () => own.height - keyboard, offsetLeft: () => own.offsetLeft,
+        offsetTop: () => own.offsetTop + keyboard, pageLeft: () => own.pageLeft, pageTop: () => own.pageTop + keyboard,
+        scale: () => own.scale,
+    };
+    for (const [name, get] of Object.entries(properties)) {
+        Object.defineProperty(view, name, {get});
+    }
+    for (const type of ["resize", "scroll"]) {
+        own.addEventListener(type, () => view.dispatchEvent(new Event(type)));
+    }
+    window.showPhoneKeyboard = (height) => {
+        keyboard = height;
+        view.dispatchEvent(new Event("resize"));
+        view.dispatchEvent(new Event("scroll"));
+    };
+    Object.defineProperty(window, "visualViewport", {value: view, configurable: true});
+}
+
 // The phone's own keyboard up or down: the window shorter by its height, or
-// the part in view shorter and panned to its foot, where the field is.
-// The part in view is a stand-in that the page reads as it reads the
-// browser's own.
+// the part in view shorter and panned to its foot, where the field is (the
+// tab opened with keyboardOverView before it loaded).
 async function phoneKeyboard(tab, {width, height, keyboard}, up) {
     const shorter = up ? keyboard.height : 0;
     let box = null;
@@ -935,10 +1038,8 @@ async function phoneKeyboard(tab, {width, height, keyboard}, up) {
         await tab.page.setViewport({width, height: height - shorter, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
     } else {
         box = await tab.evaluate((shorter) => {
-            const view = {width: innerWidth, height: innerHeight - shorter, offsetTop: shorter, offsetLeft: 0, scale: 1,
-                pageTop: scrollY + shorter, pageLeft: scrollX, addEventListener() {}};
-            Object.defineProperty(window, "visualViewport", {value: view, configurable: true});
-            dispatchEvent(new Event("resize"));
+            showPhoneKeyboard(shorter);
+            const view = window.visualViewport;
             return {top: view.offsetTop, left: 0, bottom: view.offsetTop + view.height, right: view.width};
         }, shorter);
     }
@@ -946,6 +1047,63 @@ async function phoneKeyboard(tab, {width, height, keyboard}, up) {
     // screen, made smaller, scrolls to its latest line at the frame's layout.
     await tab.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
     return box;
+}
+
+// The screen made smaller while it shows the game's latest line at its foot:
+// by the phone's own keyboard (either kind; Chromium, with touch), by a phone
+// turned, by a window made shorter. Each after a new answer: as the game
+// left the screen, and after the player scrolled back and then to the end
+// again, the latest line must still show; scrolled back, the screen must
+// stay where the player left it. The keyboard comes up sideways: upright,
+// the keys' room goes to it and the screen keeps its size.
+const MadeSmaller = [
+    {name: "the phone's keyboard sideways, the window 190 shorter", width: 740, height: 360, phone: true,
+        keyboard: {shrinks: "window", height: 190}},
+    {name: "the phone's keyboard sideways, the part in view 200 shorter and panned to the field", width: 667,
+        height: 375, phone: true, keyboard: {shrinks: "view", height: 200}},
+    {name: "a phone sideways turned upright", width: 568, height: 320, phone: true, to: [320, 568]},
+    {name: "a window made shorter", width: 640, height: 800, to: [640, 560]},
+];
+
+// The screen scrolled as the player scrolls it, each scroll told to the page
+// by the frame after it.
+const Scrolls = {
+    "as the game left it": [],
+    "scrolled back, then to the end": ["start", "end"],
+    "scrolled back": ["start"],
+};
+
+async function scrollScreen(tab, to) {
+    await tab.evaluate((to) => new Promise((scrolled) => {
+        const shown = document.getElementById("screen");
+        shown.scrollTop = to === "start" ? 0 : shown.scrollHeight;
+        requestAnimationFrame(() => requestAnimationFrame(scrolled));
+    }), to);
+}
+
+// The screen's height, whether its text is longer than that, whether its
+// latest character shows (on the screen and in box, the part in view, or
+// else the window), and whether it is scrolled to its start.
+function screenShows(tab, box = null) {
+    return tab.evaluate((box) => {
+        const shown = document.getElementById("screen");
+        const node = [...document.getElementById("screen-text").childNodes].findLast((node) => node.textContent.trim());
+        const end = node.textContent.trimEnd().length;
+        const range = document.createRange();
+        range.setStart(node, end - 1);
+        range.setEnd(node, end);
+        const latest = range.getBoundingClientRect();
+        // What the screen shows of its text: inside its border.
+        const top = shown.getBoundingClientRect().top + shown.clientTop;
+        const view = box ?? {top: 0, bottom: innerHeight};
+        return {
+            height: shown.clientHeight,
+            overflows: shown.scrollHeight > shown.clientHeight,
+            latest: latest.top >= Math.max(view.top, top) - 0.5 &&
+                latest.bottom <= Math.min(view.bottom, top + shown.clientHeight) + 0.5,
+            atStart: shown.scrollTop === 0,
+        };
+    }, box);
 }
 
 for (const engine of options.engines.split(",")) {
@@ -985,7 +1143,8 @@ for (const engine of options.engines.split(",")) {
             test(`${engine}: ${name}: text of ${smallestText} px or more, columns on one row and lined up, the latest ` +
                  `line, the field and Enter in view, nothing scrolls the page, nothing over anything`, async () => {
                 const browser = await browserFor({fonts, classicScrollbars});
-                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch: withTouch}});
+                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch: withTouch},
+                    beforeLoad: keyboard?.shrinks === "view" ? keyboardOverView : null});
                 try {
                     const made = await conditions(tab);
                     assert.equal(made.window, `${width} × ${height}`, "the window");
@@ -1039,6 +1198,55 @@ for (const engine of options.engines.split(",")) {
                     }
                     if (engine === "chromium" && width === 667 && !keyboard && options["sideways-screenshot"]) {
                         await tab.page.screenshot({path: options["sideways-screenshot"]});
+                    }
+                } catch (error) {
+                    await tab.discard();
+                    throw error;
+                }
+                await tab.close();
+            });
+        }
+        for (const madeSmaller of MadeSmaller.filter(({keyboard}) => touch || !keyboard)) {
+            const {name, width, height, phone = false, keyboard = null, to = null} = madeSmaller;
+            test(`${engine}: the screen made smaller by ${name}: its latest line stays in view, unless scrolled back`, async () => {
+                const browser = await browserFor();
+                const tab = await Engines[engine].open(browser, {site: address, viewport: {width, height, touch: touch && phone},
+                    beforeLoad: keyboard?.shrinks === "view" ? keyboardOverView : null});
+                // Made smaller or back to its size; the part in view, if the keyboard makes it smaller.
+                const smaller = async (made) => {
+                    if (keyboard) {
+                        return phoneKeyboard(tab, madeSmaller, made);
+                    }
+                    const size = made ? to : [width, height];
+                    await tab.resize(...size);
+                    // A frame resized from within takes its new size a while later.
+                    await waitFor(tab, (tab) => tab.evaluate(() => [innerWidth, innerHeight]), size, "the window's size");
+                    await tab.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+                    return null;
+                };
+                try {
+                    if (keyboard) {
+                        await tab.page.tap("#line");
+                    } else {
+                        await tab.evaluate(() => document.getElementById("line").focus());
+                    }
+                    // Both rules screens and the menus fill the screen; each case follows a new answer.
+                    const {tour} = sessions;
+                    let step = 5;
+                    await play(tab, tour.slice(0, step));
+                    for (const [what, scrolls] of Object.entries(Scrolls)) {
+                        await play(tab, tour.slice(0, step + 1), step);
+                        step += 1;
+                        const before = await screenShows(tab);
+                        assert.deepEqual([before.overflows, before.latest], [true, true], `${what}: the screen full, at its end`);
+                        for (const to of scrolls) {
+                            await scrollScreen(tab, to);
+                        }
+                        const after = await screenShows(tab, await smaller(true));
+                        assert.ok(after.height < before.height, `${what}: the screen ${before.height} px tall, then ${after.height}`);
+                        assert.deepEqual({latest: after.latest, atStart: after.atStart},
+                            scrolls.at(-1) === "start" ? {latest: false, atStart: true} : {latest: true, atStart: false}, what);
+                        await smaller(false);
                     }
                 } catch (error) {
                     await tab.discard();

@@ -57,10 +57,20 @@ class ScreenLog {
         // What the page shows until the game writes.
         this.loadingNote = this.textElement.firstChild;
         this.atEnd = true;
+        // The size the screen had when last seen: a scroll told once it has
+        // another is not the player's, but the browser's, or the screen's own
+        // to its end told late (WebKit sets a screen back to its start when
+        // a turned phone lays the page out anew, and may tell of the screen's
+        // own scroll after a resize that came next).
+        this.size = null;
+        const sizeOf = () => `${element.clientWidth} × ${element.clientHeight}`;
         element.addEventListener("scroll", () => {
-            this.atEnd = element.scrollTop + element.clientHeight >= element.scrollHeight - 2;
+            if (sizeOf() === this.size) {
+                this.atEnd = element.scrollTop + element.clientHeight >= element.scrollHeight - 2;
+            }
         });
         new ResizeObserver(() => {
+            this.size = sizeOf();
             if (this.atEnd) {
                 this.toEnd();
             }
