@@ -589,19 +589,30 @@ const Sessions = {
 
     "Ctrl+D in the refusal's pause, then a reload before the pause is over: the game comes back ended": async (open) => {
         const [menuStep, stake, refused] = sessions.refused_stake;
-        const tab = await open();
-        await play(tab, [menuStep, stake]);
-        // What the screen showed as the page went away, to tell that the
-        // reload came while the game still paused.
-        await tab.evaluate(() => addEventListener("pagehide",
-            () => sessionStorage.setItem("screen-at-reload", window.coingame.screen.text())));
         const refusal = transcript([menuStep, stake]) + refused[0] + "\n少なすぎます！\n";
-        await typeLine(tab, refused[0]);
-        await waitFor(tab, screen, lines(refusal), "the refusal");
-        await tab.ctrl("d");
-        await tab.reload();
-        assert.equal(lines(await tab.evaluate(() => sessionStorage.getItem("screen-at-reload"))), lines(refusal),
-            "the screen as the page went away");
+        // A machine too busy to reload within the one-second pause has not
+        // made the case: it is tried again, a few times.
+        const Tries = 3;
+        let tab;
+        for (let tried = 1; ; tried++) {
+            tab = await open();
+            await play(tab, [menuStep, stake]);
+            // What the screen showed as the page went away, to tell that the
+            // reload came while the game still paused.
+            await tab.evaluate(() => addEventListener("pagehide",
+                () => sessionStorage.setItem("screen-at-reload", window.coingame.screen.text())));
+            await typeLine(tab, refused[0]);
+            await waitFor(tab, screen, lines(refusal), "the refusal");
+            await tab.ctrl("d");
+            await tab.reload();
+            const atReload = lines(await tab.evaluate(() => sessionStorage.getItem("screen-at-reload")));
+            if (atReload === lines(refusal) || tried === Tries) {
+                assert.equal(atReload, lines(refusal), `the screen as the page went away, ${tried} tries`);
+                break;
+            }
+            console.log(`# the reload came after the pause (try ${tried} of ${Tries}); again`);
+            await tab.close();
+        }
         await waitForScreen(tab, lines(transcript([menuStep, stake, refused]) + Farewell + NewGameNote));
         await gameEnds(tab);
         assert.deepEqual(await restoredAndPauses(tab), [true, 0]);
