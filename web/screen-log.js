@@ -11,12 +11,18 @@ class ScreenLog {
     static MaxLines = 2000;
     static Bell = "\x07";
 
-    // element scrolls; the text goes in its one child.
+    static render(text) {
+        const fragment = document.createDocumentFragment();
+        fragment.append(text);
+        return fragment;
+    }
+
+    // element scrolls; the text goes in its one child, which shows already
+    // what the page had before the game wrote: the game's first screen, or
+    // the screen of the game kept for this tab.
     constructor(element) {
         this.element = element;
         this.textElement = element.firstElementChild;
-        // What the page shows until the game writes.
-        this.loadingNote = this.textElement.firstChild;
         this.atEnd = true;
         element.addEventListener("scroll", () => {
             this.atEnd = element.scrollTop + element.clientHeight >= element.scrollHeight - 2;
@@ -27,10 +33,11 @@ class ScreenLog {
             }
         }).observe(element);
         this.pending = [];
-        // The line ends in each text node of the element, first to last.
-        this.lineEnds = [];
-        this.lines = 0;
+        // The line ends in each node of the element, first to last.
+        this.lineEnds = [...this.textElement.childNodes].map((node) => countLineEnds(node.textContent));
+        this.lines = this.lineEnds.reduce((sum, count) => sum + count, 0);
         this.bells = 0;
+        this.toEnd();
     }
 
     write(text) {
@@ -44,13 +51,54 @@ class ScreenLog {
         return this.textElement.textContent;
     }
 
-    // The last count lines the screen shows, with what is about to show.
-    tail(count) {
-        const shown = this.loadingNote ? "" : this.text();
-        return lastLines(shown + this.pending.join("").replaceAll("\r", "").replaceAll(ScreenLog.Bell, ""), count);
+    // The markup of the last count lines the screen shows, with what is
+    // about to show: from just after the line end before them.
+    markup(count) {
+        this.flush();
+        const range = document.createRange();
+        range.selectNodeContents(this.textElement);
+        let seen = 0;
+        for (let node = this.textElement.lastChild; node; node = node.previousSibling) {
+            const texts = [];
+            const walker = document.createTreeWalker(node, NodeFilter.SHOW_TEXT);
+            for (let text = node.nodeType === Node.TEXT_NODE ? node : walker.nextNode(); text; text = walker.nextNode()) {
+                texts.push(text);
+            }
+            for (const text of texts.reverse()) {
+                for (let at = text.data.lastIndexOf("\n"); at !== -1; at = at === 0 ? -1 : text.data.lastIndexOf("\n", at - 1)) {
+                    seen += 1;
+                    if (seen > count) {
+                        range.setStart(text, at + 1);
+                        return ScreenLog.serialized(range.cloneContents());
+                    }
+                }
+            }
+        }
+        return ScreenLog.serialized(range.cloneContents());
+    }
+
+    static serialized(fragment) {
+        const holder = document.createElement("div");
+        holder.append(fragment);
+        return holder.innerHTML;
+    }
+
+    // The game's first writes, which differ from the first screen that the
+    // page showed before them, take its place.
+    replaceFirst(text) {
+        const first = this.textElement.firstChild;
+        const shown = lastLines(text.replaceAll("\r", ""), ScreenLog.MaxLines);
+        const written = document.createElement("span");
+        written.append(ScreenLog.render(shown));
+        first.replaceWith(written);
+        this.lines += countLineEnds(shown) - this.lineEnds[0];
+        this.lineEnds[0] = countLineEnds(shown);
     }
 
     flush() {
+        if (this.pending.length === 0) {
+            return;
+        }
         let text = this.pending.join("").replaceAll("\r", "");
         this.pending = [];
         if (text.includes(ScreenLog.Bell)) {
@@ -58,8 +106,6 @@ class ScreenLog {
             text = text.replaceAll(ScreenLog.Bell, "");
         }
         text = lastLines(text, ScreenLog.MaxLines);
-        this.loadingNote?.remove();
-        this.loadingNote = null;
         const lineEnds = countLineEnds(text);
         this.textElement.append(text);
         this.lineEnds.push(lineEnds);
