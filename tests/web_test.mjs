@@ -138,6 +138,78 @@ function waitForPrompt(tab) {
     return waitFor(tab, prompted, true, "a prompt");
 }
 
+// What a screen reader should be given of the game's text: all of it but
+// the dotted leaders (two ・ or more) and, in a run of blanks, those after
+// the first, which only line up columns.
+function spoken(text) {
+    return text.replaceAll("\r", "").replaceAll("\x07", "").replace(/・{2,}/g, "").replace(/(?<=[ 　])[ 　]+/g, "");
+}
+
+// From now on, each change of the screen's text: an element added at its
+// end, with the text that a screen reader is given of it (all but what is
+// aria-hidden), or what else happened.
+function watchScreen(tab) {
+    return tab.evaluate(() => {
+        const shown = document.getElementById("screen-text");
+        const told = (node) => node.nodeType === Node.TEXT_NODE ? node.data :
+            node.getAttribute("aria-hidden") === "true" ? "" : [...node.childNodes].map(told).join("");
+        window.screenChanges = [];
+        new MutationObserver((records) => {
+            for (const record of records) {
+                if (record.type !== "childList" || record.target !== shown) {
+                    window.screenChanges.push(`${record.type} within the screen's text`);
+                    continue;
+                }
+                for (const node of record.addedNodes) {
+                    window.screenChanges.push(node.nodeType === Node.ELEMENT_NODE && record.nextSibling === null ?
+                        {added: told(node)} : `a ${node.nodeName} added ${record.nextSibling ? "before another" : ""}`);
+                }
+                if (record.removedNodes.length > 0 && record.previousSibling !== null) {
+                    window.screenChanges.push("removed from within");
+                }
+            }
+        }).observe(shown, {childList: true, subtree: true, characterData: true});
+    });
+}
+
+function screenChanges(tab) {
+    return tab.evaluate(() => window.screenChanges);
+}
+
+// The text nodes of the page that hold a Latin letter and are not marked as
+// English: of its body as the page is served, of its templates, and of the
+// screen as it is now.
+function unmarkedEnglish(tab) {
+    return tab.evaluate(async () => {
+        const served = new DOMParser().parseFromString(await (await fetch(location.href)).text(), "text/html");
+        const roots = [served.body, ...[...served.querySelectorAll("template")].map(({content}) => content),
+            document.getElementById("screen")];
+        const unmarked = [];
+        for (const root of roots) {
+            for (const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT); walker.nextNode();) {
+                const text = walker.currentNode;
+                // A script set into the page is never read out.
+                if (/[A-Za-z]/.test(text.data) && text.parentElement?.closest("[lang]")?.lang !== "en" &&
+                    text.parentElement?.localName !== "script") {
+                    unmarked.push(text.data);
+                }
+            }
+        }
+        return unmarked;
+    });
+}
+
+// Presses an on-screen key from the keyboard, as a screen reader's player
+// does: the focus on it, then Space or Enter.
+async function pressKey(tab, key, how) {
+    await tab.evaluate((key) => document.querySelector(`[data-key="${key}"]`).focus(), key);
+    if (how === "Space") {
+        await tab.type(" ");
+    } else {
+        await tab.press("Enter");
+    }
+}
+
 test("the test server answers a file gone before it is sent with a 404, and goes on serving", async () => {
     const folder = siteWithout();
     try {
@@ -456,6 +528,70 @@ const Sessions = {
         await tab.close();
     },
 
+    "each write goes on the screen as an element of its own at its end, which gives a screen reader the game's new text alone: no leader, no blank that lines up columns, no echo of the line typed": async (open) => {
+        const tab = await open();
+        const {tour} = sessions;
+        await play(tab, tour.slice(0, 1));
+        await watchScreen(tab);
+        await play(tab, tour, 1);
+        await gameEnds(tab);
+        await waitForScreen(tab, lines(transcript(tour) + NewGameNote));
+        const changes = await screenChanges(tab);
+        assert.deepEqual(changes.filter((change) => typeof change === "string"), [], "the screen's changes");
+        const told = changes.map(({added}) => added).join("");
+        assert.equal(told, tour.slice(1).map(([, output]) => spoken(output)).join("") + NewGameNote);
+        // The menu, the ride question and the rules' prizes, as they are told.
+        for (const text of [
+            "コインの枚数 26 枚どれにしますか？\nダブルアップゲーム１を入力\n数当てゲーム２を入力\n" +
+                "ダブルアップゲームの説明３を入力\n数当てゲームの説明４を入力\n終了５を入力\n",
+            "勝ったコインをさらに賭けますか？\nはい　→　１を入力\nいいえ　→　２を入力 ",
+            "通常の数　８枚ゲット！\nゾロ目　２０枚ゲット！！\n？？？　１００枚ゲット！！！\n",
+        ]) {
+            assert.ok(told.includes(text), `not told: ${text}`);
+        }
+        await tab.close();
+    },
+
+    "the on-screen keys pressed from the keyboard, with Space or Enter, say what they did, and the keys typed next go to the field and play": async (open) => {
+        const tab = await open();
+        const steps = sessions.negative_miss;
+        // Per step: keys pressed (with Space or Enter) and what each says,
+        // or text typed, or Enter on the keyboard.
+        const presses = [
+            [["2", "Space", "2"], ["Enter", "Space", ""]],
+            [["-", "Enter", "マイナス"], "7", "Enter"],
+            // The hit with a slip: 3, 2, Backspace, and the 1 typed.
+            [["3", "Space", "3"], ["2", "Enter", "2"], ["Backspace", "Space", "3"], "1", ["Enter", "Enter", ""]],
+            ["5", "Enter"],
+        ];
+        for (const [index, step] of presses.entries()) {
+            await waitForScreen(tab, screenAfter(steps.slice(0, index + 1)));
+            for (const press of step) {
+                if (press === "Enter") {
+                    await tab.press("Enter");
+                } else if (typeof press === "string") {
+                    await tab.type(press);
+                } else {
+                    const [key, how, said] = press;
+                    await pressKey(tab, key, how);
+                    assert.deepEqual(await tab.evaluate(() => ({focus: document.activeElement.id,
+                        said: document.getElementById("key-said").textContent})), {focus: "line", said}, `${key} with ${how}`);
+                }
+            }
+        }
+        await waitForScreen(tab, screenAfter(steps));
+        await tab.close();
+    },
+
+    "English on the page is marked as English: the help's keys, the new-game note, the messages of a game that cannot start": async (open) => {
+        const tab = await open();
+        await play(tab, sessions.quit);
+        await gameEnds(tab);
+        await waitForScreen(tab, lines(transcript(sessions.quit) + NewGameNote));
+        assert.deepEqual(await unmarkedEnglish(tab), []);
+        await tab.close();
+    },
+
     "pasted lines are taken as lines typed ahead; the last one stays in the field": async (open) => {
         const tab = await open();
         // The menu, both rules screens and back, then quit. As on a console,
@@ -771,7 +907,10 @@ function browserSetup(engine, {fonts = "machine", classicScrollbars = false}) {
 function layout(tab, box = null) {
     return tab.evaluate((box) => {
         const shown = document.getElementById("screen-text");
-        const nodes = [...shown.childNodes];
+        const nodes = [];
+        for (const walker = document.createTreeWalker(shown, NodeFilter.SHOW_TEXT); walker.nextNode();) {
+            nodes.push(walker.currentNode);
+        }
         // The text node and offset of a place in the screen's whole text.
         const place = (index, start) => {
             for (const node of nodes) {
@@ -1034,15 +1173,25 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
     // digit and of two half-width ones, in the first menu on the screen.
     function menuColumns(tab) {
         return tab.evaluate(() => {
-            const text = document.getElementById("screen-text").firstChild;
-            const rectOf = (start, length) => {
+            // The text node that holds the first of a text, and where.
+            const find = (wanted) => {
+                for (const walker = document.createTreeWalker(document.getElementById("screen-text"), NodeFilter.SHOW_TEXT);
+                    walker.nextNode();) {
+                    const at = walker.currentNode.data.indexOf(wanted);
+                    if (at !== -1) {
+                        return [walker.currentNode, at];
+                    }
+                }
+                throw new Error(`no ${wanted} on the screen`);
+            };
+            const rectOf = ([text, start], length) => {
                 const range = document.createRange();
                 range.setStart(text, start);
                 range.setEnd(text, start + length);
                 return range.getBoundingClientRect();
             };
-            const digits = ["１", "２", "３", "４", "５"].map((digit) => rectOf(text.textContent.indexOf(digit + "を入力"), 1));
-            const balance = rectOf(text.textContent.indexOf("20"), 2);
+            const digits = ["１", "２", "３", "４", "５"].map((digit) => rectOf(find(digit + "を入力"), 1));
+            const balance = rectOf(find("20"), 2);
             return {digitsLeft: digits.map((rect) => rect.left), fullWidth: digits[0].width, twoHalfWidths: balance.width};
         });
     }
@@ -1083,9 +1232,14 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
     function inView(tab) {
         return tab.evaluate(() => {
             const shown = document.getElementById("screen");
-            const text = document.getElementById("screen-text").lastChild;
+            // The last text node with more than blanks in it.
+            const walker = document.createTreeWalker(document.getElementById("screen-text"), NodeFilter.SHOW_TEXT);
+            let text = null;
+            while (walker.nextNode()) {
+                text = walker.currentNode.data.trim() === "" ? text : walker.currentNode;
+            }
             const range = document.createRange();
-            const end = text.textContent.trimEnd().length;
+            const end = text.data.trimEnd().length;
             range.setStart(text, end - 1);
             range.setEnd(text, end);
             const within = (rect, box) => rect.top >= box.top && rect.bottom <= box.bottom && rect.left >= box.left &&
@@ -1132,6 +1286,8 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
                     await tapLine(tab, taps[typed] ?? [...typed]);
                 }
             }
+            // Taps leave the focus where it was, and the phone's keyboard closed.
+            assert.equal(await tab.evaluate(() => document.activeElement === document.body), true, "the focus after taps");
             await tab.close();
         });
     }
@@ -1158,6 +1314,36 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
         await tab.page.evaluate(readFileSync(require.resolve("axe-core/axe.min.js"), "utf8"));
         const {violations} = await tab.page.evaluate(() => axe.run());
         assert.deepEqual(violations.map(({id, nodes}) => `${id}: ${nodes.map((node) => node.target).join(", ")}`), []);
+        await tab.close();
+    });
+
+    test("the accessibility tree: the log's text without leaders, aligning blanks or echoed lines; the keys' names a Japanese voice says; a polite status that tells what a key did", async () => {
+        const tab = await open();
+        const steps = sessions.tour.slice(0, 8);
+        await play(tab, steps);
+        const client = await tab.page.createCDPSession();
+        const {nodes} = await client.send("Accessibility.getFullAXTree");
+        const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+        // The text of the log's static text nodes that are not left out.
+        const texts = [];
+        const collect = (node) => {
+            if (node.ignored) {
+                return;
+            }
+            if (node.role?.value === "StaticText") {
+                texts.push(node.name.value);
+            }
+            (node.childIds ?? []).map((id) => byId.get(id)).filter(Boolean).forEach(collect);
+        };
+        collect(nodes.find((node) => node.role?.value === "log"));
+        assert.equal(texts.join(""), steps.map(([, output]) => spoken(output)).join(""));
+        const keys = nodes.filter((node) => node.role?.value === "button" && !node.ignored);
+        assert.deepEqual(keys.map((node) => node.name.value),
+            ["1", "2", "3", "1文字消す", "4", "5", "6", "マイナス", "7", "8", "9", "0", "エンター"]);
+        const status = nodes.find((node) => node.role?.value === "status");
+        assert.ok(status, "no status in the accessibility tree");
+        const live = Object.fromEntries((status.properties ?? []).map(({name, value}) => [name, value.value]));
+        assert.equal(live.live, "polite", "how the keys' status is told");
         await tab.close();
     });
 

@@ -1,10 +1,15 @@
 "use strict";
 
 // On-screen keys for a touch screen. A press goes to the line being typed as
-// the key would; the focus stays where it was, so a phone's own keyboard
-// stays closed and a desktop player keeps typing in the field.
+// the key would. Clicked or tapped, the focus stays where it was, so a
+// phone's own keyboard stays closed and a desktop player keeps typing in the
+// field. Pressed from the keyboard (Space or Enter on a key that has the
+// focus, as a screen reader's player does), the focus goes to the field, so
+// that the keys typed next go to the game, not to the screen reader's own
+// commands. Either way the key's status says what it did, for a screen
+// reader to speak.
 class Keypad {
-    constructor(element, lineInput) {
+    constructor(element, lineInput, status) {
         element.addEventListener("mousedown", (event) => {
             if (event.target.closest("button")) {
                 event.preventDefault();
@@ -12,10 +17,33 @@ class Keypad {
         });
         element.addEventListener("click", (event) => {
             const button = event.target.closest("button[data-key]");
-            if (button) {
-                lineInput.press(button.dataset.key);
+            if (!button) {
+                return;
+            }
+            const {key} = button.dataset;
+            lineInput.press(key);
+            // A new node each time, so that the same key twice is told twice.
+            const said = document.createElement("span");
+            said.textContent = Keypad.said(key, lineInput.field.value);
+            status.replaceChildren(said);
+            if (event.detail === 0 || document.activeElement === button) {
+                lineInput.field.focus();
             }
         });
+    }
+
+    // What a key did, as a Japanese voice says it: the digit or the sign
+    // typed, or after a Backspace what is left; nothing for Enter, whose
+    // line the game answers.
+    static said(key, value) {
+        const spoken = (text) => text.replaceAll("-", "マイナス");
+        if (key === "Enter") {
+            return "";
+        }
+        if (key === "Backspace") {
+            return value === "" ? "空" : spoken(value);
+        }
+        return spoken(key);
     }
 }
 

@@ -6,10 +6,6 @@
 // first paint shows the game's first screen, or the kept game's: the game
 // then writes the same, which shows no second time.
 (() => {
-    // The farewell leaves a blank line, so the note follows it directly; each
-    // language on a line of its own, which fits across the narrowest phone.
-    const NewGameNote = "[Enter で新しいゲームを始めます]\n[press Enter for a new game]\n";
-
     const screen = new ScreenLog(document.getElementById("screen"));
     const field = document.getElementById("line");
     // The game's latest writes and its end, timed, so that tests can measure
@@ -114,7 +110,7 @@
         // The lines typed at this point of the output show here again.
         function echoReplayed() {
             while (replay.next < replay.typed.length && replay.typed[replay.next][0] <= written) {
-                replay.shown.push(replay.typed[replay.next][1]);
+                replay.shown.push({text: replay.typed[replay.next][1], typed: true});
                 replay.next += 1;
             }
         }
@@ -123,7 +119,7 @@
         // screen kept ends with what it has shown since it started.
         function checkReplay() {
             echoReplayed();
-            const shown = replay.shown.join("").replaceAll("\r", "").replaceAll(ScreenLog.Bell, "");
+            const shown = replay.shown.map(({text}) => text).join("").replaceAll("\r", "").replaceAll(ScreenLog.Bell, "");
             replay.checked = replay.keptScreen.endsWith(lastLines(shown, KeptGame.ScreenLines));
             replay.after = replay.shown.length;
         }
@@ -139,9 +135,12 @@
                 return false;
             }
             // A bell rung again would flash the screen for nothing.
-            const since = replay.shown.slice(replay.after).join("").replaceAll(ScreenLog.Bell, "");
-            if (since !== "") {
-                screen.write(since);
+            for (const {text, typed} of replay.shown.slice(replay.after)) {
+                if (typed) {
+                    screen.echo(text);
+                } else {
+                    screen.write(text.replaceAll(ScreenLog.Bell, ""));
+                }
             }
             const ended = replay.ended;
             replay = null;
@@ -178,7 +177,7 @@
                 held.push(text);
                 return;
             }
-            screen.write(text);
+            screen.echo(text);
             if (!reading) {
                 ahead.push(text);
                 return;
@@ -214,7 +213,7 @@
                         state.firstWrites = (state.firstWrites ?? "") + text;
                     }
                     if (replay) {
-                        replay.shown.push(text);
+                        replay.shown.push({text, typed: false});
                         if (written === record.written && check === record.check) {
                             checkReplay();
                         }
@@ -272,7 +271,9 @@
                 enterLines = null;
                 endInput = null;
                 kept.clear();
-                screen.write(NewGameNote);
+                // The farewell leaves a blank line, so the note follows it
+                // directly.
+                screen.note(document.getElementById("new-game-note").content.cloneNode(true));
                 state.gamesFinished += 1;
             },
         });
@@ -280,7 +281,7 @@
 
     function entered(lines) {
         if (enterLines === null) {
-            screen.write("\n");
+            screen.echo("\n");
             startGame();
             return;
         }
@@ -295,7 +296,7 @@
     if (window.coingameEntered.length > 0) {
         entered(window.coingameEntered.splice(0));
     }
-    new Keypad(document.querySelector(".keypad"), lineInput);
+    new Keypad(document.querySelector(".keypad"), lineInput, document.getElementById("key-said"));
     watchPhoneKeyboard(field);
 
     // A keyboard types at once; a touch screen keeps its own keyboard closed
