@@ -119,7 +119,8 @@
         // screen kept ends with what it has shown since it started.
         function checkReplay() {
             echoReplayed();
-            const shown = replay.shown.map(({text}) => text).join("").replaceAll("\r", "").replaceAll(ScreenLog.Bell, "");
+            const shown = replay.shown.map(({text}) => text).join("").replaceAll("\r", "")
+                .replaceAll(ScreenLog.Bell, "");
             replay.checked = replay.keptScreen.endsWith(lastLines(shown, KeptGame.ScreenLines));
             replay.after = replay.shown.length;
         }

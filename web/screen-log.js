@@ -113,11 +113,18 @@ class ScreenLog {
         for (let node = this.textElement.lastChild; node; node = node.previousSibling) {
             const texts = [];
             const walker = document.createTreeWalker(node, NodeFilter.SHOW_TEXT);
-            for (let text = node.nodeType === Node.TEXT_NODE ? node : walker.nextNode(); text; text = walker.nextNode()) {
-                texts.push(text);
+            if (node.nodeType === Node.TEXT_NODE) {
+                texts.push(node);
+            }
+            while (walker.nextNode()) {
+                texts.push(walker.currentNode);
             }
             for (const text of texts.reverse()) {
-                for (let at = text.data.lastIndexOf("\n"); at !== -1; at = at === 0 ? -1 : text.data.lastIndexOf("\n", at - 1)) {
+                for (let at = text.data.length; at > 0;) {
+                    at = text.data.lastIndexOf("\n", at - 1);
+                    if (at === -1) {
+                        break;
+                    }
                     seen += 1;
                     if (seen > count) {
                         range.setStart(text, at + 1);
