@@ -7,7 +7,9 @@
 // examples, a refusal with its bell and pause, lines typed ahead, game over
 // and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
 // paste, the files served compressed by web/serve-site, the game's code sent
-// as application/octet-stream, and the game that cannot be loaded; and the
+// as application/octet-stream, and the game that cannot be loaded; the
+// first screen in the page, exactly the game's first writes and left as it
+// is, lines typed before the game runs, the kept screen of a reload; and the
 // page's layout in the table of windows further down: phones upright and
 // sideways, short windows, classic scrollbars with the machine's fonts and a
 // phone's (in Chromium every case, with touch where a phone has it, and the
