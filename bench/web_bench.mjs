@@ -20,8 +20,8 @@
 //       three;
 //   (h) a game of 10,000 lines typed one by one (the rules screen and back,
 //       5,000 times), brought back by a reload: from the start of the
-//       reload to the last prompt on the screen, in Chromium, the best of
-//       three.
+//       reload to the last prompt on the screen, and to the game back, ready
+//       to answer, in Chromium, the best of three.
 //
 // With --before SITE, (d) and (g) measure that site too, the page as it was
 // before a change, turn about with this one, in the same run.
@@ -81,7 +81,8 @@ async function lighthouseRuns(address) {
     };
 }
 
-// The best of the runs of a measurement taken in a fresh tab each time.
+// The best of the runs of a measurement taken in a fresh tab each time; of
+// each figure, where it gives several.
 async function best(browser, address, measure) {
     const times = [];
     for (let run = 0; run < runs; run++) {
@@ -90,7 +91,10 @@ async function best(browser, address, measure) {
         times.push(await measure(tab));
         await tab.close();
     }
-    return Math.min(...times);
+    if (typeof times[0] === "number") {
+        return Math.min(...times);
+    }
+    return Object.fromEntries(Object.keys(times[0]).map((key) => [key, Math.min(...times.map((time) => time[key]))]));
 }
 
 // The first paint and the menu's last line on the screen, timed in the page
@@ -179,7 +183,7 @@ async function endTime(tab) {
 }
 
 // From the start of a reload to the kept game's last prompt on the screen,
-// after count lines typed one at a time.
+// and to the game back, after count lines typed one at a time.
 async function reloadTime(tab, count) {
     await tab.evaluate((count) => {
         const form = document.getElementById("line-form");
@@ -195,7 +199,11 @@ async function reloadTime(tab, count) {
     // Looked for once a frame from the start of the page.
     await tab.page.evaluateOnNewDocument((last) => {
         const look = () => {
-            if (document.getElementById("screen")?.textContent.endsWith(last)) {
+            if (performance.getEntriesByName("screen-back").length === 0 &&
+                document.getElementById("screen")?.textContent.endsWith(last)) {
+                performance.mark("screen-back");
+            }
+            if (window.coingame?.restored) {
                 performance.mark("game-back");
             } else {
                 requestAnimationFrame(look);
@@ -204,9 +212,9 @@ async function reloadTime(tab, count) {
         requestAnimationFrame(look);
     }, last);
     await tab.page.reload();
-    await tab.page.waitForFunction(() => performance.getEntriesByName("game-back").length > 0 &&
-        window.coingame?.restored, {timeout: 60000});
-    return tab.evaluate(() => performance.getEntriesByName("game-back")[0].startTime);
+    await tab.page.waitForFunction(() => performance.getEntriesByName("game-back").length > 0, {timeout: 60000});
+    return tab.evaluate(() => ({screen: performance.getEntriesByName("screen-back")[0].startTime,
+        game: performance.getEntriesByName("game-back")[0].startTime}));
 }
 
 // As a host set up as docs/web.md says serves the site, and as one that
@@ -265,7 +273,8 @@ try {
                 `under way ${phone(measured, "reloaded")}; after the browser was closed, ${phone(measured, "relaunched")}`);
         }
     }
-    console.log(`(h) a game of 10,000 typed lines brought back by a reload, best of ${runs}: ${ms(reloaded)}`);
+    console.log(`(h) a game of 10,000 typed lines brought back by a reload, best of ${runs}: its screen ` +
+        `${ms(reloaded.screen)}, the game ready to answer ${ms(reloaded.game)}`);
 } finally {
     stopAll();
 }
