@@ -730,6 +730,9 @@ const Sessions = {
         const before = await screen(tab);
         await tab.reload();
         await waitForScreen(tab, before);
+        // The kept screen shows before the game is back, and a line typed
+        // meanwhile shows once it is.
+        await waitFor(tab, restoredAndPauses, [true, 0], "brought back");
         await typeLine(tab, "25");
         await waitForPrompt(tab);
         const after = await screen(tab);
