@@ -5,7 +5,9 @@
 //
 // In each engine, the table of sessions below: the tour, the worked
 // examples, a refusal with its bell and pause, lines typed ahead, game over
-// and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
+// and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys
+// (clicked, and pressed from the keyboard as a screen reader's player does),
+// what each write gives a screen reader, English marked as English,
 // paste, the files served compressed by web/serve-site, the game's code sent
 // as application/octet-stream, and the game that cannot be loaded; the
 // first screen in the page, exactly the game's first writes and left as it
@@ -164,7 +166,7 @@ function watchScreen(tab) {
                 }
                 for (const node of record.addedNodes) {
                     window.screenChanges.push(node.nodeType === Node.ELEMENT_NODE && record.nextSibling === null ?
-                        {added: told(node)} : `a ${node.nodeName} added ${record.nextSibling ? "before another" : ""}`);
+                        {added: told(node)} : `a ${node.nodeName} added ${record.nextSibling ? "before another" : "at the end"}`);
                 }
                 if (record.removedNodes.length > 0 && record.previousSibling !== null) {
                     window.screenChanges.push("removed from within");
@@ -576,8 +578,9 @@ const Sessions = {
                 } else {
                     const [key, how, said] = press;
                     await pressKey(tab, key, how);
-                    assert.deepEqual(await tab.evaluate(() => ({focus: document.activeElement.id,
-                        said: document.getElementById("key-said").textContent})), {focus: "line", said}, `${key} with ${how}`);
+                    const after = (tab) => tab.evaluate(() => ({focus: document.activeElement.id,
+                        said: document.getElementById("key-said").textContent}));
+                    await waitFor(tab, after, {focus: "line", said}, `${key} with ${how}`);
                 }
             }
         }
@@ -932,7 +935,20 @@ function layout(tab, box = null) {
             range.setEnd(...place(end, false));
             return range;
         };
-        const rowsOf = (rects) => new Set([...rects].filter(({width}) => width > 0).map(({top}) => Math.round(top))).size;
+        // The rows that rectangles of text stand on: those that reach over
+        // each other share one (text in another font, English in its own,
+        // stands higher or lower in its row).
+        const rowsOf = (rects) => {
+            let rows = 0;
+            let rowBottom = -Infinity;
+            for (const {top, bottom} of [...rects].filter(({width}) => width > 0).sort((a, b) => a.top - b.top)) {
+                if (top >= rowBottom - 0.5) {
+                    rows += 1;
+                }
+                rowBottom = top >= rowBottom - 0.5 ? bottom : Math.max(rowBottom, bottom);
+            }
+            return rows;
+        };
         const text = shown.textContent;
         const wrapped = [];
         let start = 0;
