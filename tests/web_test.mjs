@@ -631,7 +631,6 @@ const Sessions = {
     },
 
     "a reload shows the kept screen as the page is read, before the game is back, and the game back writes the same": async (open, engine) => {
-        const {tour} = sessions;
         // The screen as the page was read again, before the game wrote, and
         // each change to it after, where the engine lets a test watch the
         // page before it runs.
@@ -643,15 +642,15 @@ const Sessions = {
                     .observe(shown, {childList: true, subtree: true, characterData: true});
             });
         };
-        // At the menu after a rules screen, and after a flood of lines that
-        // leaves more on the screen than is kept.
-        for (const [what, typed] of [["a rules screen and back", ["4", "0"]],
-            ["three hundred lines", Array(150).fill(["3", "0"]).flat()]]) {
+        // At the menu after a rules screen and back, typed at once, and after
+        // twenty times that, which leaves more on the screen than is kept.
+        const [, rules, back] = sessions.tour;
+        for (const times of [1, 20]) {
+            const what = `the rules screen and back ${times} times`;
             const tab = await open({beforeLoad});
-            await waitForScreen(tab, screenAfter([menu]));
-            await paste(tab, typed.map((line) => `${line}\n`).join(""));
-            await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.screen.text().endsWith("５を入力\n")), true,
-                `${what}: the menu`);
+            await paste(tab, `${rules[0]}\n${back[0]}\n`.repeat(times));
+            await waitForScreen(tab, lines(menu[1] + `${rules[0]}\n${back[0]}\n`.repeat(times) +
+                (rules[1] + back[1]).repeat(times)));
             const kept = await tab.evaluate(() => window.coingame.screen.text().split("\n").slice(-101).join("\n"));
             await tab.reload();
             await waitFor(tab, restoredAndPauses, [true, 0], `${what}: brought back`);
