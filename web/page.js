@@ -7,6 +7,8 @@
 // then writes the same, which shows no second time.
 (() => {
     const screen = new ScreenLog(document.getElementById("screen"));
+    // What the page showed before any game wrote, or any line was entered.
+    const firstScreen = screen.text();
     const field = document.getElementById("line");
     // The game's latest writes and its end, timed, so that tests can measure
     // its pauses in its own terms: a ring of the last few, cheap to keep.
@@ -44,16 +46,26 @@
     };
     window.coingame = state;
 
-    // The game of the moment's own handling of lines entered, and of the
-    // input's end; before the first game has started, they wait for it.
-    const early = {lines: [], ended: false};
-    let enterLines = (text) => early.lines.push(text);
-    let endInput = () => {
-        early.ended = true;
-    };
     const kept = new KeptGame((count) => screen.markup(count));
     // ?seed=N on the address does what --seed=N does on a command line.
     const addressSeed = new URLSearchParams(location.search).get("seed");
+    // The game kept for this tab, whose screen shows already.
+    const keptRecord = kept.load(addressSeed);
+
+    // The game of the moment's own handling of lines entered, and of the
+    // input's end; before the first game has started, they wait for it,
+    // shown at once below the first screen (a game brought back shows them
+    // once it is back, where it reads them).
+    const early = {lines: [], ended: false};
+    let enterLines = (text) => {
+        if (keptRecord === null) {
+            screen.echo(text);
+        }
+        early.lines.push(text);
+    };
+    let endInput = () => {
+        early.ended = true;
+    };
 
     // The seed that the game would take from the clock now: its second
     // since 1970 while that fits in 31 bits, all bits set after.
@@ -87,7 +99,7 @@
         let aheadEnded = false;
         // The first screen that the page shows before the game has written
         // it, while the game's writes are the start of it.
-        let foretold = first ? {text: screen.text(), written: ""} : null;
+        let foretold = first ? {text: firstScreen, written: ""} : null;
         // Whether the game has read, or was brought back.
         let reading = record !== null;
         const seed = record ? record.seed : addressSeed ?? clockSeed();
@@ -194,7 +206,7 @@
             kept.end();
             lines.end();
         };
-        early.lines.splice(0).forEach(enterLines);
+        early.lines.splice(0).forEach((text) => (record ? held : ahead).push(text));
         if (early.ended) {
             endInput();
         }
@@ -306,8 +318,5 @@
         field.focus();
     }
     // The page shows itself first; the game loads after that first paint.
-    requestAnimationFrame(() => setTimeout(() => {
-        const record = kept.load(addressSeed);
-        startGame(record, record === null);
-    }));
+    requestAnimationFrame(() => setTimeout(() => startGame(keptRecord, keptRecord === null)));
 })();
