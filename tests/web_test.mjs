@@ -396,6 +396,9 @@ const Sessions = {
         for (const [typed] of answers) {
             await typeLine(tab, typed);
         }
+        // Shown at once below the first screen, before the game has written.
+        assert.equal(await screen(tab), lines(menuStep[1] + answers.map(([typed]) => typed + "\n").join("")),
+            "the lines typed ahead");
         assert.equal(await before(tab), 0, "the game had written before the last line was typed");
         await waitForScreen(tab, typedAhead);
         await tab.close();
