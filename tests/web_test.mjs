@@ -9,7 +9,9 @@
 // (clicked, and pressed from the keyboard as a screen reader's player does),
 // what each write gives a screen reader, English marked as English,
 // paste, the files served compressed by web/serve-site, the game's code sent
-// as application/octet-stream, the game that cannot be loaded, and the
+// as application/octet-stream, the game that cannot be loaded; the first
+// screen in the page, exactly the game's first writes and left as it is,
+// lines typed before the game runs, the kept screen of a reload, and the
 // reloads that bring a game back; the page's layout in the table of windows
 // further down: phones upright and sideways, short windows, classic
 // scrollbars with the machine's fonts and a phone's (in Chromium every case,
@@ -192,7 +194,9 @@ function unmarkedEnglish(tab) {
         for (const root of roots) {
             for (const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT); walker.nextNode();) {
                 const text = walker.currentNode;
-                if (/[A-Za-z]/.test(text.data) && text.parentElement?.closest("[lang]")?.lang !== "en") {
+                // A script set into the page is never read out.
+                if (/[A-Za-z]/.test(text.data) && text.parentElement?.closest("[lang]")?.lang !== "en" &&
+                    text.parentElement?.localName !== "script") {
                     unmarked.push(text.data);
                 }
             }
@@ -344,6 +348,93 @@ const Sessions = {
         }
     },
 
+    "the page shows the game's first screen as it is read, exactly what the game then writes first, once, left as it is": async (open, engine) => {
+        for (const query of ["?seed=1", ""]) {
+            // Each change to the screen from the time the page has been read
+            // (the game starts after that), where the engine lets a test
+            // watch the page before it runs.
+            const beforeLoad = engine === "webkit" ? null : () => {
+                document.addEventListener("DOMContentLoaded", () => {
+                    const shown = document.getElementById("screen-text");
+                    window.firstShown = {node: shown.firstChild, text: shown.textContent, changes: 0};
+                    new MutationObserver((records) => { window.firstShown.changes += records.length; })
+                        .observe(shown, {childList: true, subtree: true, characterData: true});
+                });
+            };
+            const tab = await open({query, beforeLoad});
+            await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.firstWrites !== null), true,
+                "the game's first writes");
+            const {page, firstWrites, shown} = await tab.evaluate(async () => ({
+                page: new DOMParser().parseFromString(await (await fetch(location.pathname)).text(), "text/html")
+                    .getElementById("screen-text").textContent,
+                firstWrites: window.coingame.firstWrites,
+                shown: window.coingame.screen.text(),
+            }));
+            // As on a console: the game's line ends are CR LF, the screen's LF.
+            assert.equal(page, firstWrites.replaceAll("\r\n", "\n"), `${query || "no seed"}: the page's first screen`);
+            assert.equal(page, menu[1].replaceAll("\r\n", "\n"), `${query || "no seed"}: the first screen`);
+            assert.equal(shown, page, `${query || "no seed"}: the screen once the game waits`);
+            if (beforeLoad) {
+                assert.deepEqual(await tab.evaluate(() => ({
+                    text: window.firstShown.text, changes: window.firstShown.changes,
+                    same: document.getElementById("screen-text").firstChild === window.firstShown.node,
+                })), {text: page, changes: 0, same: true}, `${query || "no seed"}: the screen as the page was read`);
+            }
+            await tab.close();
+        }
+    },
+
+    "lines entered before the page's scripts or the game's code have come reach the game, in order": async (open, engine) => {
+        // As on a console, every line typed ahead shows at once, and the game
+        // answers them in turn.
+        const [menuStep, ...answers] = sessions.tour.slice(0, 4);
+        const typedAhead = lines(menuStep[1] + answers.map(([typed]) => typed + "\n").join("") +
+            answers.map(([, output]) => output).join(""));
+        const late = await serve(site, {delays: {"coingame.wasm": 1500}});
+        const tab = await open({site: late});
+        const before = (tab) => tab.evaluate(() => window.coingame.events.length);
+        assert.equal(await before(tab), 0, "the game had written before the lines were typed");
+        await tab.evaluate(() => document.getElementById("line").focus());
+        for (const [typed] of answers) {
+            await typeLine(tab, typed);
+        }
+        // Shown at once below the first screen, before the game has written.
+        assert.equal(await screen(tab), lines(menuStep[1] + answers.map(([typed]) => typed + "\n").join("")),
+            "the lines typed ahead");
+        assert.equal(await before(tab), 0, "the game had written before the last line was typed");
+        await waitForScreen(tab, typedAhead);
+        await tab.close();
+        stop(late.server);
+        // Only puppeteer's engines can type into a page that is still loading.
+        if (engine !== "webkit") {
+            const slow = await serve(site, {delays: {"scripts.js": 1500, "coingame.wasm": 1500}});
+            const reloaded = await open({site: slow});
+            await reloaded.evaluate(() => {
+                sessionStorage.clear();
+                setTimeout(() => location.reload());
+            });
+            const read = async (tab) => {
+                try {
+                    return await tab.evaluate(() => performance.getEntriesByType("navigation")[0].type === "reload" &&
+                        document.getElementById("line") !== null && window.coingame === undefined);
+                } catch {
+                    // Between two documents.
+                    return false;
+                }
+            };
+            await waitFor(reloaded, read, true, "the page read again, its scripts not yet come");
+            await reloaded.evaluate(() => document.getElementById("line").focus());
+            for (const [typed] of answers) {
+                await typeLine(reloaded, typed);
+            }
+            assert.equal(await read(reloaded), true, "the page's scripts ran before the last line was typed");
+            await reloaded.started();
+            await waitForScreen(reloaded, typedAhead);
+            await reloaded.close();
+            stop(slow.server);
+        }
+    },
+
     "three files after the page: its code, started inline ahead of them, fetched once for every game of the visit": async (open) => {
         const tab = await open();
         await play(tab, sessions.quit);
@@ -353,17 +444,19 @@ const Sessions = {
         const fetched = await tab.evaluate(() => performance.getEntriesByType("resource")
             .filter(({name}) => name.endsWith("/coingame.wasm")).map(({initiatorType}) => initiatorType));
         assert.deepEqual(fetched, ["fetch"]);
-        // The style and the first script inline, let in by their hashes; the
-        // files deferred, so that none holds up the first paint.
+        // The style and the scripts that the first paint needs inline, let
+        // in by their hashes; the files deferred, so that none holds up the
+        // first paint.
         assert.deepEqual(await tab.evaluate(() => ({
             scripts: [...document.scripts].map((script) => script.src ?
                 `${script.src.split("/").pop()}${script.defer ? ", deferred" : ""}` :
                 script.text.includes("compileStreaming(fetch(\"coingame.wasm\"") ? "inline: compiles" : "inline"),
             stylesheets: document.querySelectorAll("link[rel=stylesheet]").length,
             styles: document.querySelectorAll("style").length,
-        })), {scripts: ["inline: compiles", "coingame.js, deferred", "scripts.js, deferred"], stylesheets: 0, styles: 1});
+        })), {scripts: ["inline: compiles", "coingame.js, deferred", "inline", "scripts.js, deferred", "inline"],
+            stylesheets: 0, styles: 1});
         assert.match(tab.site.policy,
-            /script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+\/]{43}='; style-src 'self' 'sha256-[A-Za-z0-9+\/]{43}=';/);
+            /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+\/]{43}='){3}; style-src 'self' 'sha256-[A-Za-z0-9+\/]{43}=';/);
         await tab.close();
     },
 
@@ -534,10 +627,43 @@ const Sessions = {
             await play(tab, tour.slice(0, cut + 1));
             await tab.reload();
             await waitForScreen(tab, screenAfter(tour.slice(0, cut + 1)));
-            assert.deepEqual(await restoredAndPauses(tab), [true, 0], `brought back after step ${cut}`);
+            await waitFor(tab, restoredAndPauses, [true, 0], `brought back after step ${cut}`);
             await play(tab, tour, cut + 1);
             await gameEnds(tab);
             await waitForScreen(tab, lines(transcript(tour) + NewGameNote));
+            await tab.close();
+        }
+    },
+
+    "a reload shows the kept screen as the page is read, before the game is back, and the game back writes the same": async (open, engine) => {
+        // The screen as the page was read again, before the game wrote, and
+        // each change to it after, where the engine lets a test watch the
+        // page before it runs.
+        const beforeLoad = engine === "webkit" ? null : () => {
+            document.addEventListener("DOMContentLoaded", () => {
+                const shown = document.getElementById("screen-text");
+                window.firstShown = {text: shown.textContent, written: window.coingame.events.length, changes: 0};
+                new MutationObserver((records) => { window.firstShown.changes += records.length; })
+                    .observe(shown, {childList: true, subtree: true, characterData: true});
+            });
+        };
+        // At the menu after a rules screen and back, typed at once, and after
+        // twenty times that, which leaves more on the screen than is kept.
+        const [, rules, back] = sessions.tour;
+        for (const times of [1, 20]) {
+            const what = `the rules screen and back ${times} times`;
+            const tab = await open({beforeLoad});
+            await paste(tab, `${rules[0]}\n${back[0]}\n`.repeat(times));
+            await waitForScreen(tab, lines(menu[1] + `${rules[0]}\n${back[0]}\n`.repeat(times) +
+                (rules[1] + back[1]).repeat(times)));
+            const kept = await tab.evaluate(() => window.coingame.screen.text().split("\n").slice(-101).join("\n"));
+            await tab.reload();
+            await waitFor(tab, restoredAndPauses, [true, 0], `${what}: brought back`);
+            assert.equal(await tab.evaluate(() => window.coingame.screen.text()), kept, `${what}: the screen brought back`);
+            if (beforeLoad) {
+                assert.deepEqual(await tab.evaluate(() => window.firstShown), {text: kept, written: 0, changes: 0},
+                    `${what}: the screen as the page was read`);
+            }
             await tab.close();
         }
     },
@@ -554,7 +680,7 @@ const Sessions = {
         const prompt = refused[1].split("\n").slice(1).join("\n");
         const shown = refusal + ahead[0][0] + "\n" + prompt + ahead[0][1];
         await waitForScreen(tab, lines(shown));
-        assert.deepEqual(await restoredAndPauses(tab), [true, 0]);
+        await waitFor(tab, restoredAndPauses, [true, 0], "brought back");
         await typeLine(tab, ahead[1][0]);
         await waitForScreen(tab, lines(shown + ahead[1][0] + "\n" + ahead[1][1]));
         await tab.close();
@@ -577,7 +703,7 @@ const Sessions = {
         let shown = over + menu[1];
         await tab.reload();
         await waitFor(tab, lastLines, last(lines(shown)), "the screen's last lines");
-        assert.deepEqual(await restoredAndPauses(tab), [true, 0]);
+        await waitFor(tab, restoredAndPauses, [true, 0], "brought back");
         const [, ...guessed] = sessions.guess_at_once;
         for (const [typed, output] of guessed) {
             await typeLine(tab, typed);
@@ -693,6 +819,9 @@ const Sessions = {
         const before = await screen(tab);
         await tab.reload();
         await waitForScreen(tab, before);
+        // The kept screen shows before the game is back, and a line typed
+        // meanwhile shows once it is.
+        await waitFor(tab, restoredAndPauses, [true, 0], "brought back");
         await typeLine(tab, "25");
         await waitForPrompt(tab);
         const after = await screen(tab);

@@ -5,18 +5,25 @@
 // back: the game is exact from its seed and the lines typed, so those are
 // all that is kept, with where each line showed among the game's output and
 // a check of all it wrote, which tells a record of another version of the
-// page, or a damaged one, from the game it claims to be. Session storage is
+// page, or a damaged one, from the game it claims to be; and the screen's
+// last lines, as the screen shows them, so that a reload shows them at its
+// first paint, before the game has played again. Session storage is
 // the tab's own: another tab never sees it, and it goes with the tab. Where
 // the browser keeps nothing (storage off, a full quota), the game plays on
 // as if nothing were kept, and a reload starts a new one.
 class KeptGame {
     static Key = "coingame-game";
-    static Format = 1;
+    static Format = 2;
     // FNV-1a's start.
     static FirstCheck = 0x811c9dc5;
+    // The screen's lines kept: more than a window shows.
+    static ScreenLines = 100;
 
-    constructor() {
+    // screen(count) gives the markup of the screen's last count lines.
+    constructor(screen = null) {
+        this.screen = screen;
         this.record = null;
+        this.saving = false;
         try {
             this.storage = window.sessionStorage;
         } catch {
@@ -43,17 +50,17 @@ class KeptGame {
         return record !== null && typeof record === "object" && record.format === KeptGame.Format &&
             typeof record.seed === "string" &&
             (record.addressSeed === null || typeof record.addressSeed === "string") &&
-            typeof record.before === "string" && typeof record.ended === "boolean" &&
+            typeof record.screen === "string" && typeof record.ended === "boolean" &&
             Number.isSafeInteger(record.written) && typeof record.check === "number" &&
             Array.isArray(record.typed) && record.typed.every((entry) => Array.isArray(entry) &&
                 entry.length === 2 && Number.isSafeInteger(entry[0]) && typeof entry[1] === "string");
     }
 
-    // A new game: its seed, the address's, and the screen's last lines
-    // before it, which a reload shows above it again.
-    start(seed, addressSeed, before) {
-        this.record = {format: KeptGame.Format, seed, addressSeed, before, typed: [], ended: false, written: 0,
-            check: KeptGame.FirstCheck};
+    // A new game, once it waits for its first line, having written
+    // `written` bytes whose check was `check`: its seed and the address's.
+    start(seed, addressSeed, written, check) {
+        this.record = {format: KeptGame.Format, seed, addressSeed, screen: "", typed: [], ended: false, written,
+            check};
         this.save();
     }
 
@@ -95,13 +102,26 @@ class KeptGame {
         }
     }
 
-    // A record that cannot be written whole is not left behind stale.
+    // Once what is about to show is on the screen, with all that changed
+    // in this go: lines typed a thousand at once are kept once. A record
+    // that cannot be written whole is not left behind stale.
     save() {
-        try {
-            this.storage?.setItem(KeptGame.Key, JSON.stringify(this.record));
-        } catch {
-            this.clear();
+        if (this.saving) {
+            return;
         }
+        this.saving = true;
+        queueMicrotask(() => {
+            this.saving = false;
+            if (!this.record) {
+                return;
+            }
+            this.record.screen = this.screen(KeptGame.ScreenLines);
+            try {
+                this.storage?.setItem(KeptGame.Key, JSON.stringify(this.record));
+            } catch {
+                this.clear();
+            }
+        });
     }
 }
 

@@ -2,9 +2,13 @@
 
 // Runs the game in the page: each game is a fresh instance of the compiled
 // program (coingame.js), reading the lines entered and writing to the screen.
-// After a game has ended, the next line entered starts a new one.
+// After a game has ended, the next line entered starts a new one. The page's
+// first paint shows the game's first screen, or the kept game's: the game
+// then writes the same, which shows no second time.
 (() => {
     const screen = new ScreenLog(document.getElementById("screen"));
+    // What the page showed before any game wrote, or any line was entered.
+    const firstScreen = screen.text();
     const field = document.getElementById("line");
     // The game's latest writes and its end, timed, so that tests can measure
     // its pauses in its own terms: a ring of the last few, cheap to keep.
@@ -24,8 +28,11 @@
     const state = {
         screen,
         gamesFinished: 0,
-        // Whether this game was brought back after a reload, whether its
-        // pauses pass at once, and how many it has waited.
+        // What the page's first game wrote before it first read.
+        firstWrites: null,
+        // Whether this game was brought back after a reload (once it is
+        // known to be the game kept), whether its pauses pass at once, and
+        // how many it has waited.
         restored: false,
         quiet: false,
         pausesWaited: 0,
@@ -39,15 +46,26 @@
     };
     window.coingame = state;
 
-    let typedLines = null;
-    // The game of the moment's own handling of lines entered, while it runs.
-    let enterLines = null;
-    const kept = new KeptGame();
+    const kept = new KeptGame((count) => screen.markup(count));
     // ?seed=N on the address does what --seed=N does on a command line.
     const addressSeed = new URLSearchParams(location.search).get("seed");
-    // The screen's lines kept above a game brought back: more than a
-    // window shows.
-    const LinesBefore = 100;
+    // The game kept for this tab, whose screen shows already.
+    const keptRecord = kept.load(addressSeed);
+
+    // The game of the moment's own handling of lines entered, and of the
+    // input's end; before the first game has started, they wait for it,
+    // shown at once below the first screen (a game brought back shows them
+    // once it is back, where it reads them).
+    const early = {lines: [], ended: false};
+    let enterLines = (text) => {
+        if (keptRecord === null) {
+            screen.echo(text);
+        }
+        early.lines.push(text);
+    };
+    let endInput = () => {
+        early.ended = true;
+    };
 
     // The seed that the game would take from the clock now: its second
     // since 1970 while that fits in 31 bits, all bits set after.
@@ -57,9 +75,11 @@
     }
 
     // A new game, or the one kept for this tab brought back: its lines are
-    // entered again at once, its pauses passed over, and each shows on the
-    // screen where it showed before, until the game has read them all.
-    function startGame(record = null) {
+    // entered again at once, its pauses passed over, and once it is known to
+    // be the game kept, what it writes after the screen kept shows, until
+    // the game has read them all. first: the page's first game, whose first
+    // screen the page shows already.
+    function startGame(record = null, first = false) {
         // Without the game's script, or WebAssembly to run it, there is no
         // game: the screen says so.
         if (typeof createCoingame !== "function" || typeof WebAssembly !== "object") {
@@ -68,29 +88,36 @@
         }
         const lines = new TypedLines();
         const decoder = new TextDecoder();
-        typedLines = lines;
         let written = 0;
         let check = KeptGame.FirstCheck;
         let replay = null;
-        // Lines entered while a game is brought back, entered after it.
+        // Lines entered while a game is brought back, entered after it;
+        // lines entered before a new game first reads, shown at once and
+        // handed to it then.
         const held = [];
+        const ahead = [];
+        let aheadEnded = false;
+        // The first screen that the page shows before the game has written
+        // it, while the game's writes are the start of it.
+        let foretold = first ? {text: firstScreen, written: ""} : null;
+        // Whether the game has read, or was brought back.
+        let reading = record !== null;
         const seed = record ? record.seed : addressSeed ?? clockSeed();
         if (record) {
             const text = record.typed.map(([, typed]) => typed).join("");
-            // What it shows waits until it is known to be the game kept,
-            // and then goes on the screen in one go.
+            // The screen kept shows already; the rest waits until the game
+            // is known to be the one kept, and then goes on the screen in
+            // one go.
             replay = {typed: record.typed, next: 0, bytes: new TextEncoder().encode(text).length,
-                ended: record.ended, checked: record.written === 0, shown: [{text: record.before, typed: false}]};
+                ended: record.ended, checked: false, shown: [], keptScreen: screen.text(), after: 0};
             if (text !== "") {
                 lines.add(text);
             }
             if (record.ended) {
                 lines.end();
             }
-        } else {
-            kept.start(seed, addressSeed, screen.tail(LinesBefore));
         }
-        state.restored = record !== null;
+        state.restored = false;
 
         // The lines typed at this point of the output show here again.
         function echoReplayed() {
@@ -98,6 +125,16 @@
                 replay.shown.push({text: replay.typed[replay.next][1], typed: true});
                 replay.next += 1;
             }
+        }
+
+        // The game has written all it had written when it was kept: the
+        // screen kept ends with what it has shown since it started.
+        function checkReplay() {
+            echoReplayed();
+            const shown = replay.shown.map(({text}) => text).join("").replaceAll("\r", "")
+                .replaceAll(ScreenLog.Bell, "");
+            replay.checked = replay.keptScreen.endsWith(lastLines(shown, KeptGame.ScreenLines));
+            replay.after = replay.shown.length;
         }
 
         // The game has read every line it had before, or ended: it plays
@@ -111,7 +148,7 @@
                 return false;
             }
             // A bell rung again would flash the screen for nothing.
-            for (const {text, typed} of replay.shown) {
+            for (const {text, typed} of replay.shown.slice(replay.after)) {
                 if (typed) {
                     screen.echo(text);
                 } else {
@@ -120,9 +157,32 @@
             }
             const ended = replay.ended;
             replay = null;
+            state.restored = true;
             state.quiet = ended;
             held.splice(0).forEach(enterLines);
             return true;
+        }
+
+        // The game wrote other than the first screen that the page showed:
+        // what it wrote takes its place, and the page says so.
+        function notForetold() {
+            console.error("coingame: the page's first screen is not the game's");
+            screen.replaceFirst(foretold.written);
+            foretold = null;
+        }
+
+        // The game has written its first screen and waits for its first
+        // line: the lines entered meanwhile go to it, in order.
+        function firstRead() {
+            reading = true;
+            kept.start(seed, addressSeed, written, check);
+            ahead.splice(0).forEach((text) => {
+                kept.add(text, written, check);
+                lines.add(text);
+            });
+            if (aheadEnded) {
+                endInput();
+            }
         }
 
         enterLines = (text) => {
@@ -131,9 +191,25 @@
                 return;
             }
             screen.echo(text);
+            if (!reading) {
+                ahead.push(text);
+                return;
+            }
             kept.add(text, written, check);
             lines.add(text);
         };
+        endInput = () => {
+            if (!reading) {
+                aheadEnded = true;
+                return;
+            }
+            kept.end();
+            lines.end();
+        };
+        early.lines.splice(0).forEach((text) => (record ? held : ahead).push(text));
+        if (early.ended) {
+            endInput();
+        }
         state.quiet = record !== null;
         createCoingame({
             arguments: [`--seed=${seed}`],
@@ -144,22 +220,37 @@
                     }
                     written += bytes.length;
                     check = checkBytes(check, bytes);
-                    if (replay && written === record.written && check === record.check) {
-                        replay.checked = true;
-                    }
                     const text = decoder.decode(bytes, {stream: true});
                     note(text);
+                    if (first && !reading) {
+                        state.firstWrites = (state.firstWrites ?? "") + text;
+                    }
                     if (replay) {
                         replay.shown.push({text, typed: false});
+                        if (written === record.written && check === record.check) {
+                            checkReplay();
+                        }
+                    } else if (foretold) {
+                        foretold.written += text;
+                        if (!foretold.text.startsWith(foretold.written.replaceAll("\r", ""))) {
+                            notForetold();
+                        }
                     } else {
                         screen.write(text);
                     }
                 },
                 read: (size) => {
+                    if (foretold && foretold.written.replaceAll("\r", "") !== foretold.text) {
+                        notForetold();
+                    }
+                    foretold = null;
                     if (replay && lines.taken >= replay.bytes) {
                         endReplay();
                     }
                     if (!replay) {
+                        if (!reading) {
+                            firstRead();
+                        }
                         kept.reached(written, check);
                         // The game waits for a line, its menu or prompt shown.
                         document.dispatchEvent(new Event("coingame-waiting"));
@@ -190,8 +281,8 @@
                     return;
                 }
                 note(null);
-                typedLines = null;
                 enterLines = null;
+                endInput = null;
                 kept.clear();
                 // The farewell leaves a blank line, so the note follows it
                 // directly.
@@ -201,22 +292,23 @@
         });
     }
 
+    function entered(lines) {
+        if (enterLines === null) {
+            screen.echo("\n");
+            startGame();
+            return;
+        }
+        enterLines(lines.join("\n") + "\n");
+    }
+
     const lineInput = new LineInput(document.getElementById("line-form"), field, {
-        onLines: (lines) => {
-            if (typedLines === null) {
-                screen.echo("\n");
-                startGame();
-                return;
-            }
-            enterLines(lines.join("\n") + "\n");
-        },
-        onEnd: () => {
-            if (typedLines !== null) {
-                kept.end();
-                typedLines.end();
-            }
-        },
+        onLines: entered,
+        onEnd: () => endInput?.(),
     });
+    // Lines entered before this script ran.
+    if (window.coingameEntered.length > 0) {
+        entered(window.coingameEntered.splice(0));
+    }
     new Keypad(document.querySelector(".keypad"), lineInput, document.getElementById("key-said"));
     watchPhoneKeyboard(field);
 
@@ -226,5 +318,5 @@
         field.focus();
     }
     // The page shows itself first; the game loads after that first paint.
-    requestAnimationFrame(() => setTimeout(() => startGame(kept.load(addressSeed))));
+    requestAnimationFrame(() => setTimeout(() => startGame(keptRecord, keptRecord === null)));
 })();

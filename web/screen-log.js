@@ -50,12 +50,12 @@ class ScreenLog {
         return element;
     }
 
-    // element scrolls; the text goes in its one child.
+    // element scrolls; the text goes in its one child, which shows already
+    // what the page had before the game wrote: the game's first screen, or
+    // the screen of the game kept for this tab.
     constructor(element) {
         this.element = element;
         this.textElement = element.firstElementChild;
-        // What the page shows until the game writes.
-        this.loadingNote = this.textElement.firstChild;
         this.atEnd = true;
         // The size the screen had when last seen: a scroll told once it has
         // another is not the player's, but the browser's, or the screen's own
@@ -81,9 +81,10 @@ class ScreenLog {
         // typed, "page" for the page's own (node: how it shows).
         this.pending = [];
         // The line ends in each element of the screen, first to last.
-        this.lineEnds = [];
-        this.lines = 0;
+        this.lineEnds = [...this.textElement.childNodes].map((node) => countLineEnds(node.textContent));
+        this.lines = this.lineEnds.reduce((sum, count) => sum + count, 0);
         this.bells = 0;
+        this.toEnd();
     }
 
     // The game's text.
@@ -112,17 +113,61 @@ class ScreenLog {
         return this.textElement.textContent;
     }
 
-    // The last count lines the screen shows, with what is about to show.
-    tail(count) {
-        const shown = this.loadingNote ? "" : this.text();
-        const coming = this.pending.map(({text}) => text).join("");
-        return lastLines(shown + coming.replaceAll("\r", "").replaceAll(ScreenLog.Bell, ""), count);
+    // The markup of the last count lines the screen shows, with what is
+    // about to show: from just after the line end before them.
+    markup(count) {
+        this.flush();
+        const range = document.createRange();
+        range.selectNodeContents(this.textElement);
+        let seen = 0;
+        for (let node = this.textElement.lastChild; node; node = node.previousSibling) {
+            const texts = [];
+            const walker = document.createTreeWalker(node, NodeFilter.SHOW_TEXT);
+            if (node.nodeType === Node.TEXT_NODE) {
+                texts.push(node);
+            }
+            while (walker.nextNode()) {
+                texts.push(walker.currentNode);
+            }
+            for (const text of texts.reverse()) {
+                for (let at = text.data.length; at > 0;) {
+                    at = text.data.lastIndexOf("\n", at - 1);
+                    if (at === -1) {
+                        break;
+                    }
+                    seen += 1;
+                    if (seen > count) {
+                        range.setStart(text, at + 1);
+                        return ScreenLog.serialized(range.cloneContents());
+                    }
+                }
+            }
+        }
+        return ScreenLog.serialized(range.cloneContents());
+    }
+
+    static serialized(fragment) {
+        const holder = document.createElement("div");
+        holder.append(fragment);
+        return holder.innerHTML;
+    }
+
+    // The game's first writes, which differ from the first screen that the
+    // page showed before them, take its place.
+    replaceFirst(text) {
+        const shown = lastLines(text.replaceAll("\r", ""), ScreenLog.MaxLines);
+        const written = document.createElement("span");
+        written.append(ScreenLog.render(shown));
+        this.textElement.firstChild.replaceWith(written);
+        this.lines += countLineEnds(shown) - this.lineEnds[0];
+        this.lineEnds[0] = countLineEnds(shown);
     }
 
     flush() {
+        if (this.pending.length === 0) {
+            return;
+        }
         const items = this.shownItems(this.pending.splice(0));
-        this.loadingNote?.remove();
-        this.loadingNote = null;
         const written = document.createElement("span");
         for (let at = 0; at < items.length; at++) {
             const {text, kind, node} = items[at];
