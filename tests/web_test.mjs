@@ -782,11 +782,14 @@ const Sessions = {
         delays["coingame.wasm"] = new Promise((released) => { release = released; });
         slow.requested.splice(0);
         await tab.reload();
-        const loading = () => tab.evaluate(() => [window.coingame.restored, document.getElementById("screen").textContent]);
-        await waitFor(tab, loading, [true, "読み込み中… / loading…"], "the game being brought back");
-        assert.ok(slow.requested.includes("/coingame.wasm"), `asked for ${slow.requested.join(", ")}`);
+        // The kept screen shows, the game not yet back, its code asked for.
+        const kept = screenAfter(tour.slice(0, 7));
+        const loading = async () => [await restoredAndPauses(tab), await screen(tab),
+            slow.requested.includes("/coingame.wasm")];
+        await waitFor(tab, loading, [[false, 0], kept, true], "the game being brought back");
         await typeLine(tab, tour[7][0]);
-        assert.deepEqual(await loading(), [true, "読み込み中… / loading…"], "the screen before the game's code came");
+        // The line waits for the game, which shows it where it reads it.
+        assert.deepEqual(await loading(), [[false, 0], kept, true], "the screen before the game's code came");
         release();
         await waitForScreen(tab, screenAfter(tour.slice(0, 8)));
         // And the game plays on.
@@ -1227,8 +1230,13 @@ async function scrollScreen(tab, to) {
 function screenShows(tab, box = null) {
     return tab.evaluate((box) => {
         const shown = document.getElementById("screen");
-        const node = [...document.getElementById("screen-text").childNodes].findLast((node) => node.textContent.trim());
-        const end = node.textContent.trimEnd().length;
+        // The last text that shows something, in whichever element of the screen holds it.
+        let node = null;
+        for (const walker = document.createTreeWalker(document.getElementById("screen-text"), NodeFilter.SHOW_TEXT);
+            walker.nextNode();) {
+            node = walker.currentNode.data.trim() ? walker.currentNode : node;
+        }
+        const end = node.data.trimEnd().length;
         const range = document.createRange();
         range.setStart(node, end - 1);
         range.setEnd(node, end);

@@ -85,9 +85,15 @@ class KeptGame {
         }
     }
 
-    end() {
+    // The input ended when the game had written `written` bytes, whose
+    // check was `check`: the screen kept may show more than the game had
+    // written at its last line (a pause's message), and the game brought
+    // back must write that much before it is compared.
+    end(written, check) {
         if (this.record) {
             this.record.ended = true;
+            this.record.written = written;
+            this.record.check = check;
             this.save();
         }
     }

@@ -203,7 +203,7 @@
                 aheadEnded = true;
                 return;
             }
-            kept.end();
+            kept.end(written, check);
             lines.end();
         };
         early.lines.splice(0).forEach((text) => (record ? held : ahead).push(text));
