@@ -762,38 +762,74 @@ const Sessions = {
         await tab.close();
     },
 
-    "a line typed while a reload brings the game back, its code slow to arrive, plays in its turn": async (open) => {
+    "lines typed while a reload brings the game back, before its scripts or its code have come, play in their turn": async (open, engine) => {
         const {tour} = sessions;
         const delays = {};
         const slow = await serve(site, {delays});
         const tab = await open({site: slow});
         await play(tab, tour.slice(0, 7));
-        // The game's code from the network, not from the kept files, and
-        // held back until the line is typed.
-        await tab.evaluate(async () => {
+        // The page's scripts and the game's code from the network, not from
+        // the kept files, each held back until a line is typed. Only
+        // puppeteer's engines can type into a page that is still loading.
+        const scriptsLate = engine !== "webkit";
+        const held = scriptsLate ? ["scripts.js", "coingame.wasm"] : ["coingame.wasm"];
+        await tab.evaluate(async (held) => {
             if (navigator.serviceWorker) {
                 await navigator.serviceWorker.ready;
             }
             for (const name of await caches.keys()) {
-                await (await caches.open(name)).delete("coingame.wasm");
+                for (const file of held) {
+                    await (await caches.open(name)).delete(file);
+                }
             }
-        });
-        let release;
-        delays["coingame.wasm"] = new Promise((released) => { release = released; });
+        }, held);
+        const release = {};
+        for (const file of held) {
+            delays[file] = new Promise((released) => { release[file] = released; });
+        }
         slow.requested.splice(0);
-        await tab.reload();
-        // The kept screen shows, the game not yet back, its code asked for.
+        // The kept screen shows at once, and stays until the game is back.
         const kept = screenAfter(tour.slice(0, 7));
+        let step = 7;
+        if (scriptsLate) {
+            await tab.evaluate(() => setTimeout(() => location.reload()));
+            const read = async (tab) => {
+                try {
+                    const [type, scripts, shown] = await tab.evaluate(() => [
+                        performance.getEntriesByType("navigation")[0].type, window.coingame !== undefined,
+                        document.getElementById("screen-text").textContent]);
+                    return [type, scripts, lines(shown)];
+                } catch {
+                    // Between two documents.
+                    return null;
+                }
+            };
+            await waitFor(tab, read, ["reload", false, kept], "the page read again, its scripts not yet come");
+            await tab.evaluate(() => document.getElementById("line").focus());
+            await typeLine(tab, tour[step][0]);
+            assert.deepEqual(await read(tab), ["reload", false, kept], "the page before its scripts came");
+            step += 1;
+            release["scripts.js"]();
+            await tab.started();
+        } else {
+            await tab.reload();
+        }
         const loading = async () => [await restoredAndPauses(tab), await screen(tab),
             slow.requested.includes("/coingame.wasm")];
         await waitFor(tab, loading, [[false, 0], kept, true], "the game being brought back");
-        await typeLine(tab, tour[7][0]);
-        // The line waits for the game, which shows it where it reads it.
+        await typeLine(tab, tour[step][0]);
         assert.deepEqual(await loading(), [[false, 0], kept, true], "the screen before the game's code came");
-        release();
-        await waitForScreen(tab, screenAfter(tour.slice(0, 8)));
+        release["coingame.wasm"]();
+        // Shown once the game is back, as lines typed ahead: at once, then
+        // the game's answers in turn.
+        const typed = tour.slice(7, step + 1);
+        const shown = transcript(tour.slice(0, 7)) + typed.map(([line]) => line + "\n").join("") +
+            typed.map(([, output]) => output).join("");
+        await waitForScreen(tab, lines(shown));
         // And the game plays on.
-        await play(tab, tour.slice(0, 9), 8);
+        const [next, output] = tour[step + 1];
+        await typeLine(tab, next);
+        await waitForScreen(tab, lines(shown + next + "\n" + output));
         await tab.close();
         stop(slow.server);
     },
