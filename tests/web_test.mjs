@@ -805,7 +805,20 @@ function layout(tab, box = null) {
             range.setEnd(...place(end, false));
             return range;
         };
-        const rowsOf = (rects) => new Set([...rects].filter(({width}) => width > 0).map(({top}) => Math.round(top))).size;
+        // The rows that rectangles of text stand on: those that reach over
+        // each other share one (text in another font, English in its own,
+        // stands higher or lower in its row).
+        const rowsOf = (rects) => {
+            let rows = 0;
+            let rowBottom = -Infinity;
+            for (const {top, bottom} of [...rects].filter(({width}) => width > 0).sort((a, b) => a.top - b.top)) {
+                if (top >= rowBottom - 0.5) {
+                    rows += 1;
+                }
+                rowBottom = top >= rowBottom - 0.5 ? bottom : Math.max(rowBottom, bottom);
+            }
+            return rows;
+        };
         const text = shown.textContent;
         const wrapped = [];
         let start = 0;

@@ -27,7 +27,7 @@ class ScreenLog {
             pieces.push([decoration[0], false]);
             start = decoration.index + decoration[0].length;
         }
-        if (start < text.length || pieces.length === 0) {
+        if (start < text.length) {
             pieces.push([text.slice(start), true]);
         }
         return pieces;
@@ -114,10 +114,8 @@ class ScreenLog {
         this.loadingNote?.remove();
         this.loadingNote = null;
         const written = document.createElement("span");
-        let lineEnds = 0;
         for (let at = 0; at < items.length; at++) {
             const {text, kind, node} = items[at];
-            lineEnds += countLineEnds(text);
             if (kind === "page") {
                 written.append(node);
             } else if (kind === "echo") {
@@ -129,11 +127,11 @@ class ScreenLog {
                 while (items[at + 1]?.kind === "game") {
                     at += 1;
                     joined += items[at].text;
-                    lineEnds += countLineEnds(items[at].text);
                 }
                 written.append(ScreenLog.render(joined));
             }
         }
+        const lineEnds = items.reduce((sum, {text}) => sum + countLineEnds(text), 0);
         this.textElement.append(written);
         this.lineEnds.push(lineEnds);
         this.lines += lineEnds;
