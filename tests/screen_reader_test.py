@@ -296,20 +296,24 @@ class ScreenReaderTest:
     def setUp(self):
         if self.engine not in options.engines:
             self.skipTest(f"{self.engine} not among --engines")
-        self.folder = tempfile.mkdtemp(prefix=f"{self.engine}-", dir=desktop.folder)
+        self.folder = tempfile.mkdtemp(prefix=f"coingame-screen-reader-{self.engine}-")
         self.services = Services(self.folder)
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.addCleanup(self.services.stop_all)
         self.start_orca()
         self.start_browser()
 
     def run(self, result=None):
-        # What Orca and the browser wrote, for a failure's report.
+        # A failure tells what Orca last sent to speech, and keeps the logs
+        # of Orca and the browser.
         failures = len(result.failures) + len(result.errors) if result else 0
+        self.folder = None
         outcome = super().run(result)
         if result and len(result.failures) + len(result.errors) > failures:
             spoken = [said for _, said in self.log.utterances] if hasattr(self, "log") else []
-            sys.stderr.write(f"\n--- {self.id()}: spoken\n" + "\n".join(map(repr, spoken[-60:])) + "\n")
+            sys.stderr.write(f"\n--- {self.id()}: spoken last\n" + "\n".join(map(repr, spoken[-60:])) +
+                             f"\n--- the logs of Orca and {self.engine} are kept in {self.folder}\n")
+        elif self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
         return outcome
 
     def start_orca(self):
@@ -433,8 +437,12 @@ class ScreenReaderTest:
             start = self.press("Tab")
             wait_until(lambda: any("push button" in said for said in self.log.said(start)),
                        "key spoken after Tab", alive=self.alive)
+        return self.key_name(start)
+
+    def key_name(self, start):
+        """The name of the key that Orca said since start."""
         said = next(said for said in self.log.said(start) if "push button" in said)
-        return re.search(r"(?:^|\s)(\S+) push button", said).group(1)
+        return re.match(r"(.*?) ?push button", said.split("\n")[-1]).group(1).split(" ")[-1]
 
     def assertSaid(self, start, wanted, what):
         wait_until(lambda: any(wanted in said for said in self.log.said(start)), f"{wanted!r} spoken for {what}",
@@ -448,8 +456,7 @@ class ScreenReaderTest:
             at = self.press("Tab")
             wait_until(lambda: any("push button" in said for said in self.log.said(at)), f"key {key} spoken",
                        alive=self.alive)
-            said = next(said for said in self.log.said(at) if "push button" in said)
-            names[key] = re.search(r"(?:^|\s)(\S+) push button", said).group(1)
+            names[key] = self.key_name(at)
         for key, name in names.items():
             with self.subTest(key=key):
                 self.assertRegex(name, f"^{SAYABLE.pattern}$", f"the key {key} is named {name!r}: a Japanese voice "
@@ -459,15 +466,17 @@ class ScreenReaderTest:
         # Enter, pressed with Space, enters the line; then the keyboard's
         # keys go to the field and play.
         self.assertReply(self.press("space"), "4", [SESSIONS["number_guess_rules"][1][1]])
+        self.play("0", text(LF + menu(20)))
+        self.play("3", SESSIONS["tour"][1][1])
         # The minus key, pressed with Enter, says what it entered.
         self.assertEqual(self.tab_to("-"), names["-"])
         self.assertSaid(self.press("Return"), names["-"], "the minus key")
         self.play("8", text(LF + menu(20)))
         # A digit with Space, then Backspace: what is left is said.
         self.xdotool("type", "--", "5")
-        self.tab_to("2")
+        self.assertEqual(self.tab_to("2"), names["2"])
         self.assertSaid(self.press("space"), "2", "the key 2")
-        self.tab_to("Backspace")
+        self.assertEqual(self.tab_to("Backspace"), names["Backspace"])
         self.assertSaid(self.press("space"), "5", "Backspace")
         self.play("", text(LF + FAREWELL) + NEW_GAME_NOTE)
 
