@@ -428,8 +428,10 @@ class ScreenReaderTest:
             misses += 1
             low, high = (guess + 1, high) if reply == text(larger) else (low, guess - 1)
         self.play("5", text(LF + FAREWELL) + NEW_GAME_NOTE)
-        # Enter starts a new game.
+        # Enter starts a new game; a number that selects nothing shows the
+        # same menu again, which is spoken again.
         self.play("", text(menu(20)))
+        self.play("12", text(LF + menu(20)))
 
     def tab_to(self, key):
         """Tabs from the field to a key, and gives the name that Orca says."""
