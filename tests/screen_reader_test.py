@@ -405,8 +405,14 @@ class ScreenReaderTest:
         return replies[wanted.index(spoken)]
 
     def play(self, line, *replies):
-        return self.assertReply(self.type(line), line, [text(reply) if isinstance(reply, bytes) else reply
-                                                        for reply in replies])
+        start = self.type(line)
+        reply = self.assertReply(start, line, [text(reply) if isinstance(reply, bytes) else reply
+                                               for reply in replies])
+        # The player heard the digits typed from Orca itself.
+        echoed = iter(said.strip() for key, said in self.log.utterances[start:] if key)
+        self.assertTrue(all(digit in echoed for digit in re.findall(r"\d", line)),
+                        f"Orca did not echo the keys of {line!r}")
+        return reply
 
     def test_a_game_is_played_and_won_by_ear(self):
         tour = SESSIONS["tour"]
