@@ -140,6 +140,7 @@ class Services:
         finally:
             output.close()
         process.name = name
+        process.output = output.name
         self.started.append(process)
         return process
 
@@ -157,12 +158,6 @@ class Services:
         for process in reversed(list(self.started)):
             self.stop(process)
 
-    def output(self, name, size=3000):
-        try:
-            with open(os.path.join(self.folder, f"{name}.out"), "rb") as file:
-                return file.read()[-size:].decode("utf-8", "replace")
-        except FileNotFoundError:
-            return ""
 
 
 def wait_until(condition, what, limit=LIMIT, alive=()):
@@ -172,7 +167,9 @@ def wait_until(condition, what, limit=LIMIT, alive=()):
     while not condition():
         for process in alive:
             if process.poll() is not None:
-                raise AssertionError(f"{process.name} ended ({process.returncode}) while waiting for {what}")
+                with open(process.output, "rb") as output:
+                    said = output.read()[-2000:].decode("utf-8", "replace")
+                raise AssertionError(f"{process.name} ended ({process.returncode}) while waiting for {what}: {said}")
         if time.monotonic() > deadline:
             raise AssertionError(f"no {what} in {limit} s")
         time.sleep(0.05)
@@ -224,7 +221,8 @@ class Desktop:
         finally:
             os.close(read)
         if not number.isdigit():
-            raise AssertionError(f"Xvfb gave no display: {self.services.output('Xvfb')}")
+            with open(self.x.output, "rb") as output:
+                raise AssertionError(f"Xvfb gave no display: {output.read()[-2000:].decode('utf-8', 'replace')}")
         self.env["DISPLAY"] = f":{number}"
 
     def start_accessibility_bus(self):
