@@ -5,7 +5,9 @@
 //
 // In each engine, the table of sessions below: the tour, the worked
 // examples, a refusal with its bell and pause, lines typed ahead, game over
-// and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys,
+// and a new game, quit, Backspace, Ctrl+D and Ctrl+Z, the on-screen keys
+// (clicked, and pressed from the keyboard as a screen reader's player does),
+// what each write gives a screen reader, English marked as English,
 // paste, the files served compressed by web/serve-site, the game's code sent
 // as application/octet-stream, and the game that cannot be loaded; and the
 // page's layout in the table of windows further down: phones upright and
@@ -162,7 +164,7 @@ function watchScreen(tab) {
                 }
                 for (const node of record.addedNodes) {
                     window.screenChanges.push(node.nodeType === Node.ELEMENT_NODE && record.nextSibling === null ?
-                        {added: told(node)} : `a ${node.nodeName} added ${record.nextSibling ? "before another" : ""}`);
+                        {added: told(node)} : `a ${node.nodeName} added ${record.nextSibling ? "before another" : "at the end"}`);
                 }
                 if (record.removedNodes.length > 0 && record.previousSibling !== null) {
                     window.screenChanges.push("removed from within");
@@ -486,8 +488,9 @@ const Sessions = {
                 } else {
                     const [key, how, said] = press;
                     await pressKey(tab, key, how);
-                    assert.deepEqual(await tab.evaluate(() => ({focus: document.activeElement.id,
-                        said: document.getElementById("key-said").textContent})), {focus: "line", said}, `${key} with ${how}`);
+                    const after = (tab) => tab.evaluate(() => ({focus: document.activeElement.id,
+                        said: document.getElementById("key-said").textContent}));
+                    await waitFor(tab, after, {focus: "line", said}, `${key} with ${how}`);
                 }
             }
         }
