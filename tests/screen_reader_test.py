@@ -363,11 +363,12 @@ class ScreenReaderTest:
         run("xdotool", *arguments, env=desktop.env)
 
     def type(self, line):
-        """Types a line and Enter; gives where its speech starts in the log."""
+        """Types a line and Enter at a typist's pace; gives where its speech
+        starts in the log."""
         start = len(self.log.poll())
         if line:
-            self.xdotool("type", "--delay", "40", "--", line)
-        self.xdotool("key", "Return")
+            self.xdotool("type", "--delay", "120", "--", line)
+        self.xdotool("sleep", "0.12", "key", "Return")
         return start
 
     def press(self, key):
