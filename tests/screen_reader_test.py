@@ -60,7 +60,8 @@ LEADERS = re.compile(r"・{2,}")
 ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
 # What Orca says of the focus as it moves, and of its own modes, beside the
 # game's text.
-FOCUS_TALK = re.compile(r"(^| )(entry|push button)\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|^(form|panel)$")
+FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )push button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
+                        r"^(form|panel)$")
 
 
 def text(cp932_bytes):
@@ -357,7 +358,7 @@ class ScreenReaderTest:
         # The page puts the focus in its field; Orca says so, then the menu.
         wait_until(lambda: any("コインの枚数" in said for said in self.log.said()), "menu spoken", alive=self.alive)
         start = next(at for at, (_, said) in enumerate(self.log.utterances) if "コインの枚数" in said)
-        self.assertReply(start, None, [text(menu(20))])
+        self.assertReply(start, None, [text(menu(20))], entered_by=None)
 
     def xdotool(self, *arguments):
         run("xdotool", *arguments, env=desktop.env)
@@ -376,14 +377,29 @@ class ScreenReaderTest:
         self.xdotool("key", key)
         return start
 
-    def assertReply(self, start, typed, replies):
-        """The game's reply to a line, one of those given, spoken since start:
-        once, alone, without the page's echo of the line, the leaders or the
-        blanks that line up columns. Gives the reply spoken."""
+    def assertReply(self, start, typed, replies, entered_by="return", before=()):
+        """The game's reply to a line, one of those given, spoken since Orca
+        echoed the key that entered it (entered_by, after start): once,
+        alone, without the page's echo of the line, the leaders or the
+        blanks that line up columns. Until that key, nothing is spoken but
+        the keys and the focus, and what the last on-screen key said
+        (before). Gives the reply spoken."""
         wanted = [bare(reply) for reply in replies]
 
+        def entered():
+            if entered_by is None:
+                return start
+            return next((at for at, (key, said) in enumerate(self.log.poll()[start:], start)
+                         if key and said.strip() == entered_by), None)
+
+        wait_until(lambda: entered() is not None, f"echo of {entered_by} after {typed!r}", alive=self.alive)
+        at = entered()
+        early = [said for key, said in self.log.utterances[start:at] if not key and not FOCUS_TALK.search(said)]
+        self.assertTrue(all(said in before for said in early),
+                        f"spoken before {typed!r} was entered, though nothing new was on the screen: {early}")
+
         def game_text():
-            return [said for said in self.log.said(start) if not FOCUS_TALK.search(said)]
+            return [said for said in self.log.said(at) if not FOCUS_TALK.search(said)]
 
         def settled():
             spoken = "".join(map(bare, game_text()))
@@ -403,10 +419,10 @@ class ScreenReaderTest:
                       f"where the game wrote one of {replies}")
         return replies[wanted.index(spoken)]
 
-    def play(self, line, *replies):
+    def play(self, line, *replies, before=()):
         start = self.type(line)
         reply = self.assertReply(start, line, [text(reply) if isinstance(reply, bytes) else reply
-                                               for reply in replies])
+                                               for reply in replies], before=before)
         # The player heard the digits typed from Orca itself.
         echoed = iter(said.strip() for key, said in self.log.utterances[start:] if key)
         self.assertTrue(all(digit in echoed for digit in re.findall(r"\d", line)),
@@ -472,20 +488,20 @@ class ScreenReaderTest:
                     self.assertEqual(name, key)
         # Enter, pressed with Space, enters the line; then the keyboard's
         # keys go to the field and play.
-        self.assertReply(self.press("space"), "4", [SESSIONS["number_guess_rules"][1][1]])
+        self.assertReply(self.press("space"), "4", [SESSIONS["number_guess_rules"][1][1]], entered_by="space")
         self.play("0", text(LF + menu(20)))
         self.play("3", SESSIONS["tour"][1][1])
         # The minus key, pressed with Enter, says what it entered.
         self.assertEqual(self.tab_to("-"), names["-"])
         self.assertSaid(self.press("Return"), names["-"], "the minus key")
-        self.play("8", text(LF + menu(20)))
+        self.play("8", text(LF + menu(20)), before=[names["-"]])
         # A digit with Space, then Backspace: what is left is said.
         self.xdotool("type", "--", "5")
         self.assertEqual(self.tab_to("2"), names["2"])
         self.assertSaid(self.press("space"), "2", "the key 2")
         self.assertEqual(self.tab_to("Backspace"), names["Backspace"])
         self.assertSaid(self.press("space"), "5", "Backspace")
-        self.play("", text(LF + FAREWELL) + NEW_GAME_NOTE)
+        self.play("", text(LF + FAREWELL) + NEW_GAME_NOTE, before=["5"])
 
 
 class FirefoxTest(ScreenReaderTest, unittest.TestCase):
