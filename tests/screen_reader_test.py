@@ -336,6 +336,9 @@ class ScreenReaderTest:
         self.log = SpeechLog(path)
         wait_until(lambda: os.path.exists(path) and "Screen reader on." in self.log.said(), "start of Orca",
                    alive=[self.orca])
+        # Orca's speech goes through Speech Dispatcher, not only to its log.
+        wait_until(lambda: self.log.poll() and self.log.dispatched, "speech sent to Speech Dispatcher",
+                   alive=[self.orca, desktop.speech])
 
     def start_browser(self):
         profile = os.path.join(self.folder, "profile")
