@@ -1,0 +1,551 @@
+#!/usr/bin/env python3
+"""Plays the built web page by ear, as a blind player does: Debian's screen
+reader Orca runs for real under Xvfb, in a D-Bus session of its own with the
+accessibility bus of at-spi2-core, and speaks through Speech Dispatcher with
+espeak-ng's Japanese voice (at its fastest, into libao's null output); the
+keys are typed through X with xdotool, as a person types them. What counts
+is the text that Orca sends to speech, which its debug log records, in
+Firefox ESR and in Chromium (its renderer's accessibility on).
+
+Each line entered is answered by speech of the game's new text alone, once,
+without the menu's dotted leaders or the blanks that line up columns, and
+without the line typed spoken back by the page; a number game is won from
+the spoken hints alone; the on-screen keys have names a Japanese voice
+says, say what they entered, and leave the keyboard's keys to the field.
+
+Orca will not start while another process named orca runs as the same user,
+so the whole test runs in a PID namespace of its own (a user namespace as
+well, when not run as root): there its Orca sees only its own session, and
+whatever the session's services leave running ends with it.
+
+    tests/screen_reader_test.py --site build-web/web/site [--engines firefox,chromium] [unittest options]"""
+
+import argparse
+import json
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+from program_test import (FAREWELL, GUESS_PROMPT, LF, TARGET_IS_LARGER, TARGET_IS_SMALLER, WIN, coin_change,
+                          menu)
+from web_sessions import SESSIONS
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ENGINES = ("firefox", "chromium")
+# Set in the test's own namespace and session, where it runs again.
+INSIDE = "COINGAME_SCREEN_READER_SESSION"
+# Long enough for a machine loaded many times over; only a hang reaches it.
+LIMIT = 90
+NEW_GAME_NOTE = "[Enter で新しいゲームを始めます]\n[press Enter for a new game]\n"
+# As web_test.mjs launches Chromium, but with its accessibility on and as a
+# window that fills the screen.
+CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--force-renderer-accessibility", "--window-position=0,0", "--window-size=1280,1024"]
+SCREEN = "1280x1024x24"
+# The on-screen keys in the order that Tab reaches them from the field.
+KEYS = ("1", "2", "3", "Backspace", "4", "5", "6", "-", "7", "8", "9", "0", "Enter")
+# A name a Japanese voice says: kana and kanji, with the digits.
+SAYABLE = re.compile(r"[0-9０-９\u3041-\u30ff\u4e00-\u9fff々]+")
+# The menu's leaders, and blanks in a row within a line: they only line up
+# columns.
+LEADERS = re.compile(r"・{2,}")
+ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
+# What Orca says of the focus as it moves, and of its own modes, beside the
+# game's text.
+FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )push button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
+                        r"^(form|panel)$")
+
+
+def text(cp932_bytes):
+    return cp932_bytes.decode("cp932")
+
+
+def bare(said):
+    """The words of a text, without the blanks and commas between them that
+    a voice only pauses at, and without the menu's leaders."""
+    return re.sub(r"[\s、]", "", LEADERS.sub("", said.replace("\a", "")))
+
+
+class SpeechLog:
+    """What Orca's debug log says was sent to speech, read as it grows: each
+    utterance, and whether it was the echo of a key. A logged text's own line
+    ends go on lines of their own, indented under the time stamp."""
+
+    ENTRY = re.compile(r"^\d\d:\d\d:\d\d\.\d{6} - ")
+    SPOKEN = "SPEECH OUTPUT: '"
+    # After the text: a voice's name, and the voice's settings; a key's
+    # echo has a blank before them.
+    END = re.compile(r"'( voice=[\w-]+)?( ?)\{[^\n]*\}$")
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.partial = ""
+        self.entry = None
+        # (is a key's echo, text), in the order spoken.
+        self.utterances = []
+        self.dispatched = 0
+
+    def poll(self):
+        with open(self.path, "rb") as log:
+            log.seek(self.offset)
+            data = log.read()
+        self.offset += len(data)
+        lines = (self.partial + data.decode("utf-8", "replace")).split("\n")
+        self.partial = lines.pop()
+        for line in lines:
+            if self.ENTRY.match(line):
+                self.entry = line[18:]
+                self.dispatched += self.entry.startswith("SPEECH DISPATCHER: Speaking '")
+            elif self.entry is not None and line.startswith(" " * 18):
+                self.entry += "\n" + line[18:]
+            else:
+                self.entry = None
+                continue
+            if self.entry.startswith(self.SPOKEN):
+                end = self.END.search(self.entry)
+                if end:
+                    said = self.entry[len(self.SPOKEN):end.start()]
+                    self.utterances.append((end.group(2) == " ", said))
+                    self.entry = None
+        return self.utterances
+
+    def said(self, since=0):
+        """The utterances since the given count, but the keys' echo."""
+        return [said for key, said in self.poll()[since:] if not key]
+
+
+class Services:
+    """The processes that the test starts, each stopped by its own id; their
+    output goes to files in the test's folder, shown when a test fails."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.started = []
+
+    def start(self, name, command, env, **options):
+        output = open(os.path.join(self.folder, f"{name}.out"), "wb")
+        try:
+            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=output,
+                                       stderr=subprocess.STDOUT, **options)
+        except OSError as error:
+            raise AssertionError(f"{name} cannot be started: {error}") from error
+        finally:
+            output.close()
+        process.name = name
+        process.output = output.name
+        self.started.append(process)
+        return process
+
+    def stop(self, process):
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.started.remove(process)
+
+    def stop_all(self):
+        for process in reversed(list(self.started)):
+            self.stop(process)
+
+
+
+def wait_until(condition, what, limit=LIMIT, alive=()):
+    """Waits for condition() to be true, failing with what was awaited once a
+    hang reaches the limit, or at once when a process it needs has ended."""
+    deadline = time.monotonic() + limit
+    while not condition():
+        for process in alive:
+            if process.poll() is not None:
+                with open(process.output, "rb") as output:
+                    said = output.read()[-2000:].decode("utf-8", "replace")
+                raise AssertionError(f"{process.name} ended ({process.returncode}) while waiting for {what}: {said}")
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no {what} in {limit} s")
+        time.sleep(0.05)
+
+
+def run(*command, env):
+    result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=LIMIT)
+    if result.returncode != 0:
+        raise AssertionError(f"{' '.join(command)} failed ({result.returncode}): {result.stderr.decode()}")
+    return result.stdout.decode()
+
+
+class Desktop:
+    """The session that every test shares: an X server, the accessibility
+    bus, Speech Dispatcher with espeak-ng, and the page's own server."""
+
+    def __init__(self, site):
+        self.folder = tempfile.mkdtemp(prefix="coingame-screen-reader-")
+        self.services = Services(self.folder)
+        home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
+        for folder in (home, runtime):
+            os.makedirs(folder, mode=0o700)
+        self.env = {key: value for key, value in os.environ.items() if not key.startswith(("LC_", "XDG_"))}
+        self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"), LANG="C.UTF-8", NO_AT_BRIDGE="0",
+                        GNOME_ACCESSIBILITY="1", SPEECHD_ADDRESS=f"unix_socket:{runtime}/speechd.sock")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        try:
+            self.start_x()
+            self.start_accessibility_bus()
+            self.start_speech()
+            self.start_site(site)
+        except BaseException:
+            self.stop()
+            raise
+
+    def start_x(self):
+        read, write = os.pipe()
+        try:
+            self.x = self.services.start("Xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN,
+                                                  "-nolisten", "tcp"], self.env, pass_fds=(write,))
+        finally:
+            os.close(write)
+        try:
+            ready, _, _ = select.select([read], [], [], LIMIT)
+            number = os.read(read, 64).decode().strip() if ready else ""
+        finally:
+            os.close(read)
+        if not number.isdigit():
+            with open(self.x.output, "rb") as output:
+                raise AssertionError(f"Xvfb gave no display: {output.read()[-2000:].decode('utf-8', 'replace')}")
+        self.env["DISPLAY"] = f":{number}"
+
+    def start_accessibility_bus(self):
+        launcher = "/usr/libexec/at-spi-bus-launcher"
+        if not os.access(launcher, os.X_OK):
+            raise AssertionError(f"no {launcher}: install at-spi2-core")
+        bus = self.services.start("at-spi-bus-launcher", [launcher, "--launch-immediately"], self.env)
+        owner = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
+        wait_until(lambda: "boolean true" in run(*owner, env=self.env), "accessibility bus", alive=[bus])
+
+    def start_speech(self):
+        config = os.path.join(self.folder, "speech-dispatcher")
+        os.makedirs(os.path.join(config, "modules"))
+        shutil.copy("/etc/speech-dispatcher/modules/espeak-ng.conf", os.path.join(config, "modules"))
+        with open(os.path.join(config, "speechd.conf"), "w") as file:
+            file.write(f'LogLevel 3\nLogDir "{config}"\nAudioOutputMethod "libao"\n'
+                       'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\nDefaultModule espeak-ng\n'
+                       'DefaultLanguage "ja"\nDefaultRate 100\n')
+        # libao's output that plays nothing: no sound card needed.
+        with open(os.path.join(self.env["HOME"], ".libao"), "w") as file:
+            file.write("default_driver=null\n")
+        socket = self.env["SPEECHD_ADDRESS"].split(":", 1)[1]
+        self.speech = self.services.start("speech-dispatcher", [
+            "speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config,
+            "--communication-method", "unix_socket", "--socket-path", socket], self.env)
+        wait_until(lambda: os.path.exists(socket), "socket of speech-dispatcher", alive=[self.speech])
+
+    def start_site(self, site):
+        self.server = self.services.start("serve-site", [sys.executable, os.path.join(SOURCE, "web", "serve-site"),
+                                                         site, "--port", "0"], self.env)
+        path = os.path.join(self.folder, "serve-site.out")
+        def address():
+            with open(path) as output:
+                return output.readline()
+
+        wait_until(lambda: address().endswith("\n"), "address of web/serve-site", alive=[self.server])
+        self.address = address().strip().rstrip("/")
+
+    def stop(self):
+        self.services.stop_all()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+desktop = None
+
+
+def setUpModule():
+    global desktop
+    for tool in ("Xvfb", "xdotool", "orca", "speech-dispatcher", "dbus-send", "firefox-esr", "chromium", "pgrep"):
+        if shutil.which(tool) is None:
+            raise AssertionError(f"no {tool}: tests/run-all installs it")
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        raise AssertionError("no D-Bus session: run the test as a program, which starts its own")
+    desktop = Desktop(options.site)
+
+
+def tearDownModule():
+    if desktop:
+        desktop.stop()
+
+
+class ScreenReaderTest:
+    """A game in one engine, with Orca listening: the test's own Orca and
+    browser, started for each test."""
+
+    engine = None
+
+    def setUp(self):
+        if self.engine not in options.engines:
+            self.skipTest(f"{self.engine} not among --engines")
+        self.folder = tempfile.mkdtemp(prefix=f"coingame-screen-reader-{self.engine}-")
+        self.services = Services(self.folder)
+        self.addCleanup(self.services.stop_all)
+        self.start_orca()
+        self.start_browser()
+
+    def run(self, result=None):
+        # A failure tells what Orca last sent to speech, and keeps the logs
+        # of Orca and the browser.
+        failures = len(result.failures) + len(result.errors) if result else 0
+        self.folder = None
+        outcome = super().run(result)
+        if result and len(result.failures) + len(result.errors) > failures:
+            spoken = [said for _, said in self.log.utterances] if hasattr(self, "log") else []
+            sys.stderr.write(f"\n--- {self.id()}: spoken last\n" + "\n".join(map(repr, spoken[-60:])) +
+                             f"\n--- the logs of Orca and {self.engine} are kept in {self.folder}\n")
+        elif self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+        return outcome
+
+    def start_orca(self):
+        others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
+        self.assertEqual(others.stdout, "", "another Orca runs in the test's own namespace")
+        prefs = os.path.join(self.folder, "orca")
+        os.makedirs(prefs)
+        with open(os.path.join(prefs, "orca-customizations.py"), "w") as file:
+            file.write(
+                "import orca.debug as debug\nimport orca.settings as settings\n"
+                # Each line of the log as it is written, and only what it
+                # says at the level of the speech it sends.
+                "debug.debugLevel = debug.LEVEL_INFO\n"
+                "debug.debugFile.reconfigure(line_buffering=True)\n"
+                "settings.enableBraille = False\n"
+                "voice = settings.voices[settings.DEFAULT_VOICE]\n"
+                "voice['rate'] = 100\n"
+                "voice['family'] = {'name': None, 'lang': 'ja', 'dialect': None, 'variant': None}\n")
+        path = os.path.join(self.folder, "orca.log")
+        self.orca = self.services.start("orca", ["orca", "--user-prefs", prefs, "--debug-file", path], desktop.env)
+        self.log = SpeechLog(path)
+        wait_until(lambda: os.path.exists(path) and "Screen reader on." in self.log.said(), "start of Orca",
+                   alive=[self.orca])
+        # Orca's speech goes through Speech Dispatcher, not only to its log.
+        wait_until(lambda: self.log.poll() and self.log.dispatched, "speech sent to Speech Dispatcher",
+                   alive=[self.orca, desktop.speech])
+
+    def start_browser(self):
+        profile = os.path.join(self.folder, "profile")
+        os.makedirs(profile)
+        address = f"{desktop.address}/?seed=1"
+        if self.engine == "firefox":
+            with open(os.path.join(profile, "user.js"), "w") as file:
+                for name, value in {"browser.shell.checkDefaultBrowser": False, "browser.aboutwelcome.enabled": False,
+                                    "datareporting.policy.dataSubmissionEnabled": False,
+                                    "browser.startup.homepage_override.mstone": "ignore",
+                                    "toolkit.telemetry.reportingpolicy.firstRun": False,
+                                    "browser.sessionstore.resume_from_crash": False}.items():
+                    file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+            command = ["firefox-esr", "--no-remote", "--new-instance", "--profile", profile, "--width", "1280",
+                       "--height", "1024", address]
+        else:
+            command = ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", address]
+        self.browser = self.services.start(self.engine, command, desktop.env)
+        self.alive = [self.orca, self.browser]
+        # The page puts the focus in its field; Orca says so, then the menu.
+        wait_until(lambda: any("コインの枚数" in said for said in self.log.said()), "menu spoken", alive=self.alive)
+        start = next(at for at, (_, said) in enumerate(self.log.utterances) if "コインの枚数" in said)
+        self.assertReply(start, None, [text(menu(20))], entered_by=None)
+
+    def xdotool(self, *arguments):
+        run("xdotool", *arguments, env=desktop.env)
+
+    def type(self, line):
+        """Types a line and Enter at a typist's pace; gives where its speech
+        starts in the log."""
+        start = len(self.log.poll())
+        if line:
+            self.xdotool("type", "--delay", "120", "--", line)
+        self.xdotool("sleep", "0.12", "key", "Return")
+        return start
+
+    def press(self, key):
+        start = len(self.log.poll())
+        self.xdotool("key", key)
+        return start
+
+    def assertReply(self, start, typed, replies, entered_by="return", before=()):
+        """The game's reply to a line, one of those given, spoken since Orca
+        echoed the key that entered it (entered_by, after start): once,
+        alone, without the page's echo of the line, the leaders or the
+        blanks that line up columns. Until that key, nothing is spoken but
+        the keys and the focus, and what the last on-screen key said
+        (before). Gives the reply spoken."""
+        wanted = [bare(reply) for reply in replies]
+
+        def entered():
+            if entered_by is None:
+                return start
+            return next((at for at, (key, said) in enumerate(self.log.poll()[start:], start)
+                         if key and said.strip() == entered_by), None)
+
+        wait_until(lambda: entered() is not None, f"echo of {entered_by} after {typed!r}", alive=self.alive)
+        at = entered()
+        early = [said for key, said in self.log.utterances[start:at] if not key and not FOCUS_TALK.search(said)]
+        self.assertTrue(all(said in before for said in early),
+                        f"spoken before {typed!r} was entered, though nothing new was on the screen: {early}")
+
+        def game_text():
+            return [said for said in self.log.said(at) if not FOCUS_TALK.search(said)]
+
+        def settled():
+            spoken = "".join(map(bare, game_text()))
+            return spoken in wanted or not any(want.startswith(spoken) for want in wanted)
+
+        wait_until(settled, f"reply to {typed!r} spoken", alive=self.alive)
+        said = game_text()
+        for utterance in said:
+            if typed:
+                self.assertNotEqual(utterance.split("\n")[0].strip(), typed,
+                                    f"the line typed, {typed!r}, was spoken back by the page: {said}")
+            self.assertIsNone(LEADERS.search(utterance), f"the leaders were spoken: {utterance!r}")
+            for line in utterance.split("\n"):
+                self.assertIsNone(ALIGNING_BLANKS.search(line), f"blanks that line up columns spoken: {line!r}")
+        spoken = "".join(map(bare, said))
+        self.assertIn(spoken, wanted, f"the reply to {typed!r} was not spoken once and alone: spoken {said}, "
+                      f"where the game wrote one of {replies}")
+        return replies[wanted.index(spoken)]
+
+    def play(self, line, *replies, before=()):
+        start = self.type(line)
+        reply = self.assertReply(start, line, [text(reply) if isinstance(reply, bytes) else reply
+                                               for reply in replies], before=before)
+        # The player heard the digits typed from Orca itself.
+        echoed = iter(said.strip() for key, said in self.log.utterances[start:] if key)
+        self.assertTrue(all(digit in echoed for digit in re.findall(r"\d", line)),
+                        f"Orca did not echo the keys of {line!r}")
+        return reply
+
+    def test_a_game_is_played_and_won_by_ear(self):
+        tour = SESSIONS["tour"]
+        # The tour as far as the number game, each answer typed as it reads.
+        guessing = next(at for at, (_, output) in enumerate(tour) if output.endswith(text(GUESS_PROMPT)))
+        for line, output in tour[1:guessing + 1]:
+            self.play(line, output)
+        balance = int(re.search(r"コインの枚数 (\d+) 枚", tour[guessing - 1][1]).group(1))
+        # Found by halves from the hints that are spoken, and nothing else.
+        low, high, misses = 1, 100, 0
+        while True:
+            self.assertLessEqual(low, high, "the hints spoken leave no number")
+            guess = (low + high) // 2
+            larger, smaller = TARGET_IS_LARGER + GUESS_PROMPT, TARGET_IS_SMALLER + GUESS_PROMPT
+            won = WIN + coin_change(f"+{8 - misses}") + menu(balance + 8 - misses)
+            reply = self.play(str(guess), larger, smaller, won)
+            if reply == text(won):
+                break
+            misses += 1
+            low, high = (guess + 1, high) if reply == text(larger) else (low, guess - 1)
+        self.play("5", text(LF + FAREWELL) + NEW_GAME_NOTE)
+        # Enter starts a new game; a number that selects nothing shows the
+        # same menu again, which is spoken again.
+        self.play("", text(menu(20)))
+        self.play("12", text(LF + menu(20)))
+
+    def tab_to(self, key):
+        """Tabs from the field to a key, and gives the name that Orca says."""
+        for _ in range(KEYS.index(key) + 1):
+            start = self.press("Tab")
+            wait_until(lambda: any("push button" in said for said in self.log.said(start)),
+                       "key spoken after Tab", alive=self.alive)
+        return self.key_name(start)
+
+    def key_name(self, start):
+        """The name of the key that Orca said since start."""
+        said = next(said for said in self.log.said(start) if "push button" in said)
+        return re.match(r"(.*?) ?push button", said.split("\n")[-1]).group(1).split(" ")[-1]
+
+    def assertSaid(self, start, wanted, what):
+        wait_until(lambda: any(wanted in said for said in self.log.said(start)), f"{wanted!r} spoken for {what}",
+                   alive=self.alive)
+
+    def test_the_on_screen_keys_speak_and_give_the_keyboard_back(self):
+        # A number typed, then every key's name, Tab by Tab from the field.
+        self.xdotool("type", "--", "4")
+        names = {}
+        for key in KEYS:
+            at = self.press("Tab")
+            wait_until(lambda: any("push button" in said for said in self.log.said(at)), f"key {key} spoken",
+                       alive=self.alive)
+            names[key] = self.key_name(at)
+        for key, name in names.items():
+            with self.subTest(key=key):
+                self.assertRegex(name, f"^{SAYABLE.pattern}$", f"the key {key} is named {name!r}: a Japanese voice "
+                                 "cannot say it")
+                if key.isdigit():
+                    self.assertEqual(name, key)
+        # Enter, pressed with Space, enters the line; then the keyboard's
+        # keys go to the field and play.
+        self.assertReply(self.press("space"), "4", [SESSIONS["number_guess_rules"][1][1]], entered_by="space")
+        self.play("0", text(LF + menu(20)))
+        self.play("3", SESSIONS["tour"][1][1])
+        # The minus key, pressed with Enter, says what it entered.
+        self.assertEqual(self.tab_to("-"), names["-"])
+        self.assertSaid(self.press("Return"), names["-"], "the minus key")
+        self.play("8", text(LF + menu(20)), before=[names["-"]])
+        # A digit with Space, then Backspace: what is left is said.
+        self.xdotool("type", "--", "5")
+        self.assertEqual(self.tab_to("2"), names["2"])
+        self.assertSaid(self.press("space"), "2", "the key 2")
+        self.assertEqual(self.tab_to("Backspace"), names["Backspace"])
+        self.assertSaid(self.press("space"), "5", "Backspace")
+        self.play("", text(LF + FAREWELL) + NEW_GAME_NOTE, before=["5"])
+
+
+class FirefoxTest(ScreenReaderTest, unittest.TestCase):
+    engine = "firefox"
+
+
+class ChromiumTest(ScreenReaderTest, unittest.TestCase):
+    engine = "chromium"
+
+
+def in_own_session(arguments):
+    """Runs this program again in a PID namespace of its own, with a D-Bus
+    session of its own; gives its exit status."""
+    namespace = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    if os.geteuid() != 0:
+        namespace[1:1] = ["--user", "--map-current-user"]
+    tried = subprocess.run([*namespace, "true"], capture_output=True, text=True)
+    if tried.returncode != 0:
+        print(f"{' '.join(namespace)} failed: {tried.stderr.strip()}; the test needs a PID namespace of its own "
+              "(run it as root, or where user namespaces are allowed)", file=sys.stderr)
+        return 1
+    # The session's bus writes of every service it starts and of every
+    # process it reaps; the test's own report goes to this error output.
+    report = os.dup(2)
+    env = dict(os.environ, **{INSIDE: str(report)})
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    return subprocess.run([*namespace, "dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
+                           *arguments], env=env, pass_fds=(report,), stderr=subprocess.DEVNULL).returncode
+
+
+parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+parser.add_argument("--site", required=True)
+parser.add_argument("--engines", default=",".join(ENGINES))
+options, rest = parser.parse_known_args()
+
+if __name__ == "__main__":
+    options.site = os.path.abspath(options.site)
+    options.engines = options.engines.split(",")
+    if not os.path.isfile(os.path.join(options.site, "index.html")):
+        sys.exit(f"no page in {options.site}")
+    if INSIDE not in os.environ:
+        sys.exit(in_own_session(sys.argv[1:]))
+    os.dup2(int(os.environ[INSIDE]), 2)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
