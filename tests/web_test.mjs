@@ -348,7 +348,7 @@ const Sessions = {
         }
     },
 
-    "the page shows the game's first screen as it is read, exactly what the game then writes first, once, left as it is": async (open, engine) => {
+    "the page shows the game's first screen as it is read, exactly what the game then writes first, once, left as it is, told to a screen reader once the game waits": async (open, engine) => {
         for (const query of ["?seed=1", ""]) {
             // Each change to the screen from the time the page has been read
             // (the game starts after that), where the engine lets a test
@@ -356,7 +356,8 @@ const Sessions = {
             const beforeLoad = engine === "webkit" ? null : () => {
                 document.addEventListener("DOMContentLoaded", () => {
                     const shown = document.getElementById("screen-text");
-                    window.firstShown = {node: shown.firstChild, text: shown.textContent, changes: 0};
+                    window.firstShown = {node: shown.firstChild, text: shown.textContent, changes: 0,
+                        hidden: shown.getAttribute("aria-hidden")};
                     new MutationObserver((records) => { window.firstShown.changes += records.length; })
                         .observe(shown, {childList: true, subtree: true, characterData: true});
                 });
@@ -364,12 +365,17 @@ const Sessions = {
             const tab = await open({query, beforeLoad});
             await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.firstWrites !== null), true,
                 "the game's first writes");
-            const {page, firstWrites, shown} = await tab.evaluate(async () => ({
-                page: new DOMParser().parseFromString(await (await fetch(location.pathname)).text(), "text/html")
-                    .getElementById("screen-text").textContent,
-                firstWrites: window.coingame.firstWrites,
-                shown: window.coingame.screen.text(),
-            }));
+            // A screen reader is told of it as new text once the game waits
+            // for a line, and not as the page is read.
+            await waitFor(tab, (tab) => tab.evaluate(() => document.getElementById("screen-text")
+                .getAttribute("aria-hidden")), null, "the first screen told");
+            const {page, hidden, firstWrites, shown} = await tab.evaluate(async () => {
+                const read = new DOMParser().parseFromString(await (await fetch(location.pathname)).text(),
+                    "text/html").getElementById("screen-text");
+                return {page: read.textContent, hidden: read.getAttribute("aria-hidden"),
+                    firstWrites: window.coingame.firstWrites, shown: window.coingame.screen.text()};
+            });
+            assert.equal(hidden, "true", `${query || "no seed"}: the first screen hidden from screen readers as read`);
             // As on a console: the game's line ends are CR LF, the screen's LF.
             assert.equal(page, firstWrites.replaceAll("\r\n", "\n"), `${query || "no seed"}: the page's first screen`);
             assert.equal(page, menu[1].replaceAll("\r\n", "\n"), `${query || "no seed"}: the first screen`);
@@ -378,7 +384,9 @@ const Sessions = {
                 assert.deepEqual(await tab.evaluate(() => ({
                     text: window.firstShown.text, changes: window.firstShown.changes,
                     same: document.getElementById("screen-text").firstChild === window.firstShown.node,
-                })), {text: page, changes: 0, same: true}, `${query || "no seed"}: the screen as the page was read`);
+                    hidden: window.firstShown.hidden,
+                })), {text: page, changes: 0, same: true, hidden: "true"},
+                `${query || "no seed"}: the screen as the page was read`);
             }
             await tab.close();
         }

@@ -9,6 +9,12 @@
     const screen = new ScreenLog(document.getElementById("screen"));
     // What the page showed before any game wrote, or any line was entered.
     const firstScreen = screen.text();
+    // The screen shown as the page is read is hidden from screen readers
+    // until the game waits for a line, and then told once as new text of the
+    // live region: a screen reader speaks no text that a page is read with
+    // (Firefox and Orca), or may speak it as it is read and again later.
+    const shownText = document.getElementById("screen-text");
+    const tell = () => shownText.removeAttribute("aria-hidden");
     const field = document.getElementById("line");
     // The game's latest writes and its end, timed, so that tests can measure
     // its pauses in its own terms: a ring of the last few, cheap to keep.
@@ -252,6 +258,7 @@
                             firstRead();
                         }
                         kept.reached(written, check);
+                        tell();
                         // The game waits for a line, its menu or prompt shown.
                         document.dispatchEvent(new Event("coingame-waiting"));
                     }
@@ -281,6 +288,7 @@
                     return;
                 }
                 note(null);
+                tell();
                 enterLines = null;
                 endInput = null;
                 kept.clear();
