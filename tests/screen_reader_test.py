@@ -7,6 +7,8 @@ keys are typed through X with xdotool, as a person types them. What counts
 is the text that Orca sends to speech, which its debug log records, in
 Firefox ESR and in Chromium (its renderer's accessibility on).
 
+As the page opens, and as a reload brings a game back, the screen it shows
+is spoken once, bare, beside Orca's own words of the page and its focus.
 Each line entered is answered by speech of the game's new text alone, once,
 without the menu's dotted leaders or the blanks that line up columns, and
 without the line typed spoken back by the page; a number game is won from
@@ -62,6 +64,12 @@ ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
 # game's text.
 FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )push button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
                         r"^(form|panel)$")
+# What Orca says of a page as it loads, beside the focus: the window's
+# title, the page's landmarks, and its own wait.
+LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* frame\.$|^main content$|^Loading\.  Please wait\.$")
+# The screen's name, which Orca may say before its text when the text is
+# told at load.
+SCREEN_NAME = "ゲームの画面 "
 
 
 def text(cp932_bytes):
@@ -356,12 +364,16 @@ class ScreenReaderTest:
                        "--height", "1024", address]
         else:
             command = ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", address]
+        start = len(self.log.poll())
         self.browser = self.services.start(self.engine, command, desktop.env)
         self.alive = [self.orca, self.browser]
         # The page puts the focus in its field; Orca says so, then the menu.
-        wait_until(lambda: any("コインの枚数" in said for said in self.log.said()), "menu spoken", alive=self.alive)
-        start = next(at for at, (_, said) in enumerate(self.log.utterances) if "コインの枚数" in said)
-        self.assertReply(start, None, [text(menu(20))], entered_by=None)
+        self.assertLoaded(start, text(menu(20)))
+
+    def assertLoaded(self, start, screen):
+        """Since start, as a page loaded, Orca's own words and the screen
+        that the page shows, once, as the game waits for a line."""
+        self.assertReply(start, None, [screen], entered_by=None, talk=LOAD_TALK, name=SCREEN_NAME)
 
     def xdotool(self, *arguments):
         run("xdotool", *arguments, env=desktop.env)
@@ -380,13 +392,14 @@ class ScreenReaderTest:
         self.xdotool("key", key)
         return start
 
-    def assertReply(self, start, typed, replies, entered_by="return", before=()):
+    def assertReply(self, start, typed, replies, entered_by="return", before=(), talk=FOCUS_TALK, name=None):
         """The game's reply to a line, one of those given, spoken since Orca
         echoed the key that entered it (entered_by, after start): once,
         alone, without the page's echo of the line, the leaders or the
         blanks that line up columns. Until that key, nothing is spoken but
         the keys and the focus, and what the last on-screen key said
-        (before). Gives the reply spoken."""
+        (before). talk: what else Orca says of its own; name: what it may
+        say before the reply. Gives the reply spoken."""
         wanted = [bare(reply) for reply in replies]
 
         def entered():
@@ -397,12 +410,13 @@ class ScreenReaderTest:
 
         wait_until(lambda: entered() is not None, f"echo of {entered_by} after {typed!r}", alive=self.alive)
         at = entered()
-        early = [said for key, said in self.log.utterances[start:at] if not key and not FOCUS_TALK.search(said)]
+        early = [said for key, said in self.log.utterances[start:at] if not key and not talk.search(said)]
         self.assertTrue(all(said in before for said in early),
                         f"spoken before {typed!r} was entered, though nothing new was on the screen: {early}")
 
         def game_text():
-            return [said for said in self.log.said(at) if not FOCUS_TALK.search(said)]
+            return [said.removeprefix(name) if name else said for said in self.log.said(at)
+                    if not talk.search(said)]
 
         def settled():
             spoken = "".join(map(bare, game_text()))
@@ -456,6 +470,11 @@ class ScreenReaderTest:
         # same menu again, which is spoken again.
         self.play("", text(menu(20)))
         self.play("12", text(LF + menu(20)))
+
+    def test_a_reload_brings_the_game_back_and_its_screen_spoken_once(self):
+        self.play("3", SESSIONS["tour"][1][1])
+        self.assertLoaded(self.press("F5"), text(menu(20)) + SESSIONS["tour"][1][1])
+        self.play("0", text(LF + menu(20)))
 
     def tab_to(self, key):
         """Tabs from the field to a key, and gives the name that Orca says."""
