@@ -177,7 +177,7 @@ function watchScreen(tab) {
                     if (record.target === shown && record.nextSibling === null) {
                         window.screenChanges.push(node.nodeType === Node.ELEMENT_NODE &&
                             getComputedStyle(node).display === "block" ? {added: told(node)} :
-                            `a ${node.nodeName} added at the end, not a block`);
+                            `a ${node.nodeName} added at the end, ${node.isConnected ? "not a block" : "then gone"}`);
                         last = node;
                     } else if (record.target === last && record.nextSibling === null) {
                         window.screenChanges.push({continued: told(node)});
