@@ -151,8 +151,9 @@ function spoken(text) {
     return text.replaceAll("\r", "").replaceAll("\x07", "").replace(/・{2,}/g, "").replace(/(?<=[ 　])[ 　]+/g, "");
 }
 
-// From now on, each change of the screen's text: an element added at its
-// end, with the text that a screen reader is given of it (all but what is
+// From now on, each change of the screen's text: a block added at its end,
+// or a node added at the end of its last block (what continues its last
+// line), with the text that a screen reader is given of it (all but what is
 // aria-hidden), or what else happened.
 function watchScreen(tab) {
     return tab.evaluate(() => {
@@ -160,18 +161,29 @@ function watchScreen(tab) {
         const told = (node) => node.nodeType === Node.TEXT_NODE ? node.data :
             node.getAttribute("aria-hidden") === "true" ? "" : [...node.childNodes].map(told).join("");
         window.screenChanges = [];
+        // The screen's last block, as the changes seen so far left it.
+        let last = shown.lastChild;
         new MutationObserver((records) => {
             for (const record of records) {
-                if (record.type !== "childList" || record.target !== shown) {
+                if (record.type !== "childList") {
                     window.screenChanges.push(`${record.type} within the screen's text`);
                     continue;
                 }
-                for (const node of record.addedNodes) {
-                    window.screenChanges.push(node.nodeType === Node.ELEMENT_NODE && record.nextSibling === null ?
-                        {added: told(node)} : `a ${node.nodeName} added ${record.nextSibling ? "before another" : "at the end"}`);
-                }
-                if (record.removedNodes.length > 0 && record.previousSibling !== null) {
+                // The oldest lines go as the screen's first elements.
+                if (record.removedNodes.length > 0 && (record.target !== shown || record.previousSibling !== null)) {
                     window.screenChanges.push("removed from within");
+                }
+                for (const node of record.addedNodes) {
+                    if (record.target === shown && record.nextSibling === null) {
+                        window.screenChanges.push(node.nodeType === Node.ELEMENT_NODE &&
+                            getComputedStyle(node).display === "block" ? {added: told(node)} :
+                            `a ${node.nodeName} added at the end, ${node.isConnected ? "not a block" : "then gone"}`);
+                        last = node;
+                    } else if (record.target === last && record.nextSibling === null) {
+                        window.screenChanges.push({continued: told(node)});
+                    } else {
+                        window.screenChanges.push(`a ${node.nodeName} added within`);
+                    }
                 }
             }
         }).observe(shown, {childList: true, subtree: true, characterData: true});
@@ -545,7 +557,7 @@ const Sessions = {
         await tab.close();
     },
 
-    "each write goes on the screen as an element of its own at its end, which gives a screen reader the game's new text alone: no leader, no blank that lines up columns, no echo of the line typed": async (open) => {
+    "each write goes on the screen as a block of its own at its end, the line typed at its prompt's, which gives a screen reader the game's new text alone: no leader, no blank that lines up columns, no echo of the line typed": async (open) => {
         const tab = await open();
         const {tour} = sessions;
         await play(tab, tour.slice(0, 1));
@@ -555,7 +567,11 @@ const Sessions = {
         await waitForScreen(tab, lines(transcript(tour) + NewGameNote));
         const changes = await screenChanges(tab);
         assert.deepEqual(changes.filter((change) => typeof change === "string"), [], "the screen's changes");
-        const told = changes.map(({added}) => added).join("");
+        // Each line typed after a prompt that leaves its line open goes on
+        // that line, and tells nothing.
+        assert.deepEqual(changes.filter(({continued}) => continued !== undefined),
+            tour.slice(0, -1).filter(([, output]) => !output.endsWith("\n")).map(() => ({continued: ""})));
+        const told = changes.map(({added}) => added ?? "").join("");
         assert.equal(told, tour.slice(1).map(([, output]) => spoken(output)).join("") + NewGameNote);
         // The menu, the ride question and the rules' prizes, as they are told.
         for (const text of [

@@ -2,9 +2,12 @@
 
 // The game's screen: everything the game writes and the lines typed, as a
 // console shows them, in a live region that screen readers announce. What is
-// written in one go of the game goes in at the end of it as an element of
-// its own, never into text already there, so that a screen reader is told of
-// the new text alone, and a flood of output costs one layout; only the last
+// written in one go of the game goes in at the end of it as a block of its
+// own, never into text already there, so that a screen reader is told of the
+// new text alone (Chromium tells of an inline element added as a change of
+// all the text around it), and a flood of output costs one layout. What
+// continues the screen's last line, as the line typed after a prompt does,
+// goes at the end of that line's block, to stay on that line; only the last
 // lines are kept, as in a console's scrollback. The screen keeps its latest
 // line in view while it is scrolled to the end, also when it is made smaller
 // (a phone's keyboard opening, the window resized), until the player scrolls
@@ -156,7 +159,7 @@ class ScreenLog {
     // page showed before them, take its place.
     replaceFirst(text) {
         const shown = lastLines(text.replaceAll("\r", ""), ScreenLog.MaxLines);
-        const written = document.createElement("span");
+        const written = document.createElement("div");
         written.append(ScreenLog.render(shown));
         this.textElement.firstChild.replaceWith(written);
         this.lines += countLineEnds(shown) - this.lineEnds[0];
@@ -168,28 +171,50 @@ class ScreenLog {
             return;
         }
         const items = this.shownItems(this.pending.splice(0));
-        const written = document.createElement("span");
+        // The screen's last line is open when the text after its last line
+        // end is in an element: what continues the line goes at its end.
+        const last = this.textElement.lastChild;
+        let open = last?.nodeType === Node.ELEMENT_NODE && /[^\n]$/.test(last.textContent);
+        const continued = document.createDocumentFragment();
+        const written = document.createElement("div");
+        let continuedEnds = 0;
+        let writtenEnds = 0;
         for (let at = 0; at < items.length; at++) {
-            const {text, kind, node} = items[at];
-            if (kind === "page") {
-                written.append(node);
-            } else if (kind === "echo") {
-                written.append(ScreenLog.unspoken(text));
-            } else {
-                // The game's writes of this go as one text, so that no
-                // leader is cut in two.
-                let joined = text;
-                while (items[at + 1]?.kind === "game") {
-                    at += 1;
-                    joined += items[at].text;
-                }
-                written.append(ScreenLog.render(joined));
+            const {kind, node} = items[at];
+            let {text} = items[at];
+            // The game's writes of this go as one text, so that no leader
+            // is cut in two.
+            while (kind === "game" && items[at + 1]?.kind === "game") {
+                at += 1;
+                text += items[at].text;
+            }
+            const shown = (part) => kind === "page" ? node : kind === "echo" ? ScreenLog.unspoken(part) :
+                ScreenLog.render(part);
+            if (open) {
+                // The line up to its end; the page's own text is not split.
+                const end = kind === "page" || !text.includes("\n") ? text.length : text.indexOf("\n") + 1;
+                const head = text.slice(0, end);
+                continued.append(shown(head));
+                continuedEnds += countLineEnds(head);
+                open = !head.endsWith("\n");
+                text = text.slice(end);
+            }
+            if (text !== "") {
+                written.append(shown(text));
+                writtenEnds += countLineEnds(text);
+                open = !text.endsWith("\n");
             }
         }
-        const lineEnds = items.reduce((sum, {text}) => sum + countLineEnds(text), 0);
-        this.textElement.append(written);
-        this.lineEnds.push(lineEnds);
-        this.lines += lineEnds;
+        if (continued.hasChildNodes()) {
+            last.append(continued);
+            this.lineEnds[this.lineEnds.length - 1] += continuedEnds;
+            this.lines += continuedEnds;
+        }
+        if (written.hasChildNodes()) {
+            this.textElement.append(written);
+            this.lineEnds.push(writtenEnds);
+            this.lines += writtenEnds;
+        }
         while (this.lines - this.lineEnds[0] >= ScreenLog.MaxLines) {
             this.textElement.firstChild.remove();
             this.lines -= this.lineEnds.shift();
