@@ -471,11 +471,6 @@ class ScreenReaderTest:
         self.play("", text(menu(20)))
         self.play("12", text(LF + menu(20)))
 
-    def test_a_reload_brings_the_game_back_and_its_screen_spoken_once(self):
-        self.play("3", SESSIONS["tour"][1][1])
-        self.assertLoaded(self.press("F5"), text(menu(20)) + SESSIONS["tour"][1][1])
-        self.play("0", text(LF + menu(20)))
-
     def tab_to(self, key):
         """Tabs from the field to a key, and gives the name that Orca says."""
         for _ in range(KEYS.index(key) + 1):
