@@ -89,6 +89,10 @@ class SpeechLog:
 
     ENTRY = re.compile(r"^\d\d:\d\d:\d\d\.\d{6} - ")
     SPOKEN = "SPEECH OUTPUT: '"
+    # Orca's own filter: a live region's insertion of the same text as the
+    # one it spoke last is not spoken again, unless its cache was cleared in
+    # between, which in Chromium depends on the order it takes events in.
+    DUPLICATE = "WEB: Event is believed to be duplicate message"
     # After the text: a voice's name, and the voice's settings; a key's
     # echo has a blank before them.
     END = re.compile(r"'( voice=[\w-]+)?( ?)\{[^\n]*\}$")
@@ -101,6 +105,8 @@ class SpeechLog:
         # (is a key's echo, text), in the order spoken.
         self.utterances = []
         self.dispatched = 0
+        # The count of utterances when Orca's filter left out a text.
+        self.left_out = []
 
     def poll(self):
         with open(self.path, "rb") as log:
@@ -113,6 +119,8 @@ class SpeechLog:
             if self.ENTRY.match(line):
                 self.entry = line[18:]
                 self.dispatched += self.entry.startswith("SPEECH DISPATCHER: Speaking '")
+                if self.entry.startswith(self.DUPLICATE):
+                    self.left_out.append(len(self.utterances))
             elif self.entry is not None and line.startswith(" " * 18):
                 self.entry += "\n" + line[18:]
             else:
@@ -304,6 +312,7 @@ class ScreenReaderTest:
         if self.engine not in options.engines:
             self.skipTest(f"{self.engine} not among --engines")
         self.folder = tempfile.mkdtemp(prefix=f"coingame-screen-reader-{self.engine}-")
+        self.last_reply = None
         self.services = Services(self.folder)
         self.addCleanup(self.services.stop_all)
         self.start_orca()
@@ -418,11 +427,20 @@ class ScreenReaderTest:
             return [said.removeprefix(name) if name else said for said in self.log.said(at)
                     if not talk.search(said)]
 
+        # The game's reply the same as the one before it, which Orca's filter
+        # left out: known to Orca, not the page's to mend.
+        def left_out():
+            return not game_text() and any(count >= at for count in self.log.left_out) and \
+                self.last_reply is not None and bare(self.last_reply) in wanted
+
         def settled():
             spoken = "".join(map(bare, game_text()))
-            return spoken in wanted or not any(want.startswith(spoken) for want in wanted)
+            return spoken in wanted or not any(want.startswith(spoken) for want in wanted) or left_out()
 
         wait_until(settled, f"reply to {typed!r} spoken", alive=self.alive)
+        if left_out():
+            print(f"# Orca left out the reply to {typed!r} as the same as the one before it", file=sys.stderr)
+            return self.last_reply
         said = game_text()
         for utterance in said:
             if typed:
@@ -434,7 +452,8 @@ class ScreenReaderTest:
         spoken = "".join(map(bare, said))
         self.assertIn(spoken, wanted, f"the reply to {typed!r} was not spoken once and alone: spoken {said}, "
                       f"where the game wrote one of {replies}")
-        return replies[wanted.index(spoken)]
+        self.last_reply = replies[wanted.index(spoken)]
+        return self.last_reply
 
     def play(self, line, *replies, before=()):
         start = self.type(line)
