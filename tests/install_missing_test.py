@@ -254,5 +254,133 @@ class BusyAptTest(unittest.TestCase):
             self.next_rival()
 
 
+WITH_APT_LOCKS = os.path.join(os.path.dirname(SCRIPT), "..", "tests", "with-apt-locks")
+WITH_BUSY_APT = os.path.join(os.path.dirname(SCRIPT), "..", "tests", "with-busy-apt")
+# The command the tools run: it says which of the locks it finds held by
+# another process, what it was told of apt's locking, and ends with status 3.
+LOCKS_SEEN = """\
+import fcntl, os, subprocess, sys
+for path in sys.argv[1:]:
+    with open(path, "a") as lock:
+        try:
+            fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            print(path + ": free")
+        except OSError:
+            print(path + ": held")
+shell = subprocess.run(["apt-config", "shell", "locking", "Debug::NoLocking", "timeout", "DPkg::Lock::Timeout"],
+                       capture_output=True, text=True).stdout
+print("DPKG_FRONTEND_LOCKED=" + os.environ.get("DPKG_FRONTEND_LOCKED", "") + " " + " ".join(shell.split()))
+sys.exit(3)
+"""
+
+
+@unittest.skipUnless(shutil.which("apt-config"), "needs apt (Debian)")
+class LockToolsTest(unittest.TestCase):
+    """tests/with-apt-locks and tests/with-busy-apt over the locks of an apt
+    configuration of the test's own."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory(prefix="coingame-apt-")
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        for name in ("dpkg", "lists", "archives", "parts", "tmp"):
+            os.mkdir(os.path.join(self.folder, name))
+        self.frontend, self.dpkg, self.lists, self.archives = (
+            os.path.join(self.folder, name) for name in ("dpkg/lock-frontend", "dpkg/lock", "lists/lock",
+                                                         "archives/lock"))
+        self.config = os.path.join(self.folder, "apt.conf")
+        self.env = dict(os.environ, APT_CONFIG=self.config, TMPDIR=os.path.join(self.folder, "tmp"), LC_ALL="C")
+
+    def configure(self, timeout):
+        with open(self.config, "w") as text:
+            text.write(f'Dir::State::status "{self.folder}/dpkg/status";\n'
+                       f'Dir::State::lists "{self.folder}/lists/";\n'
+                       f'Dir::Cache::archives "{self.folder}/archives/";\n'
+                       f'Dir::Etc::parts "{self.folder}/parts/";\n'
+                       f'DPkg::Lock::Timeout "{timeout}";\n')
+
+    def start(self, tool, command=("-c", LOCKS_SEEN)):
+        """The tool running the command (Python's), with the lock files as
+        its arguments by default."""
+        if command[0] == "-c":
+            command = (*command, self.frontend, self.dpkg, self.lists, self.archives)
+        run = subprocess.Popen([tool, sys.executable, *command], env=self.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(run.wait, BOUND)
+        self.addCleanup(run.stdout.close)
+        self.addCleanup(run.stderr.close)
+        return run
+
+    @staticmethod
+    def finish(run, told=""):
+        return run.wait(BOUND), run.stdout.read(), told + run.stderr.read()
+
+    def held(self, *held):
+        """The command's report when the given locks are held."""
+        return "".join(f"{path}: {'held' if path in held else 'free'}\n"
+                       for path in (self.frontend, self.dpkg, self.lists, self.archives))
+
+    def assert_all_free(self):
+        self.assertEqual(subprocess.run([sys.executable, "-c", LOCKS_SEEN, self.frontend, self.dpkg, self.lists,
+                                         self.archives], env=self.env, capture_output=True, text=True).stdout,
+                         self.held() + "DPKG_FRONTEND_LOCKED= timeout='60'\n")
+
+    def test_with_apt_locks_runs_the_command_with_the_locks_held_and_apts_own_locking_off(self):
+        self.configure(timeout=60)
+        self.assertEqual(self.finish(self.start(WITH_APT_LOCKS)),
+                         (3, self.held(self.frontend, self.lists, self.archives) +
+                          "DPKG_FRONTEND_LOCKED=1 locking='true' timeout='60'\n", ""))
+        self.assert_all_free()
+        # Its configuration for the command is gone too.
+        self.assertEqual(os.listdir(self.env["TMPDIR"]), [])
+
+    def test_with_apt_locks_waits_for_a_held_lock_and_past_the_timeout_names_its_holder(self):
+        # A lock held until the tool says it waits, or all along.
+        for timeout, let_go, expected in ((60, True, 3), (2, False, 1)):
+            with self.subTest(timeout=timeout):
+                self.configure(timeout)
+                holder = subprocess.Popen([sys.executable, "-c", HOLDER, self.lists], stdin=subprocess.PIPE,
+                                          stdout=subprocess.PIPE, text=True)
+                self.addCleanup(holder.wait, BOUND)
+                self.addCleanup(holder.stdin.close)
+                self.addCleanup(holder.stdout.close)
+                self.assertEqual(holder.stdout.readline(), "held\n")
+                with open(f"/proc/{holder.pid}/comm") as comm:
+                    held_by = f"process {holder.pid} ({comm.read().strip()}), on {self.lists}"
+                run = self.start(WITH_APT_LOCKS)
+                told = run.stderr.readline()
+                if let_go:
+                    holder.stdin.close()
+                result = self.finish(run, told)
+                holder.stdin.close()
+                waiting = f"coingame: apt is busy, {held_by}; waiting up to {timeout} s for it to finish\n"
+                if let_go:
+                    self.assertEqual(result, (3, self.held(self.frontend, self.lists, self.archives) +
+                                              f"DPKG_FRONTEND_LOCKED=1 locking='true' timeout='{timeout}'\n",
+                                              waiting))
+                else:
+                    self.assertEqual(result, (1, "", waiting + f"coingame: apt is still busy after {timeout} s, "
+                                                           f"{held_by}: let it finish, then run this again\n"))
+
+    def test_with_busy_apt_runs_the_command_with_the_locks_held_by_a_process_it_ends_after(self):
+        self.configure(timeout=60)
+        self.assertEqual(self.finish(self.start(WITH_BUSY_APT)),
+                         (3, self.held(self.frontend, self.dpkg, self.lists) +
+                          "DPKG_FRONTEND_LOCKED= timeout='60'\n",
+                          "with-busy-apt: apt's locks held for 40 s\n"))
+        # Within its 40 s, the holder would still hold them.
+        self.assert_all_free()
+
+    def test_with_busy_apt_stopped_stops_the_command_and_ends_the_holder(self):
+        self.configure(timeout=60)
+        run = self.start(WITH_BUSY_APT, ("-c", f"import os, time; print(os.getpid(), flush=True); "
+                                               f"time.sleep({BOUND})"))
+        command = int(run.stdout.readline())
+        run.terminate()
+        self.assertEqual(self.finish(run), (143, "", "with-busy-apt: apt's locks held for 40 s\n"))
+        self.assertFalse(os.path.exists(f"/proc/{command}"))
+        self.assert_all_free()
+
+
 if __name__ == "__main__":
     run_tests(sys.argv)
