@@ -5,7 +5,8 @@ is run again once the lock is free, and any other failure shows apt's own
 errors. The locks and the timeout are those of an apt configuration of the
 test's own (APT_CONFIG), in a folder of its own, so the machine's own apt is
 never held up; apt-get is a stand-in that records how it was called and
-whether the locks were free then, and installs nothing."""
+whether the locks were free then, and installs nothing. tests/with-apt-locks
+and tests/with-busy-apt are tried over such locks too."""
 
 import os
 import shutil
@@ -35,7 +36,7 @@ HOLDER = "import fcntl, sys; lock = open(sys.argv[1], 'a'); fcntl.lockf(lock, fc
 # holds it until the test closes the other end of the pipe it reads.
 RIVAL = "import fcntl, os, sys; lock = open(sys.argv[1], 'a'); fcntl.lockf(lock, fcntl.LOCK_EX); print('held', " \
         "flush=True)\nwhile os.read(int(sys.argv[2]), 1): pass"
-# Does what the next line of the plan says: "done"; "absent", apt's error for
+# Does what the next word of the plan says: "done"; "absent", apt's error for
 # a package it does not know; "lock", a rival takes the lists' lock and apt
 # fails at it, as apt-get update does without waiting; "503", a rival takes
 # the lists' lock and apt fails at the download.
