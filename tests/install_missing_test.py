@@ -230,10 +230,11 @@ class BusyAptTest(unittest.TestCase):
     def test_apt_failing_at_a_lock_taken_just_before_it_ran_is_run_again_once_the_lock_is_let_go(self):
         script = self.start(timeout=60, plan=["lock"])
         told = script.stderr.readline() + script.stderr.readline()
+        held_by = self.rival()
         self.let_go()
         self.assertEqual(self.finish(script, told),
                          (0, f"installing: {ABSENT}\n"
-                             f"coingame: apt is busy, {self.rival()}; waiting up to 60 s for it to finish\n",
+                             f"coingame: apt is busy, {held_by}; waiting up to 60 s for it to finish\n",
                           self.calls(60, updates=2)))
 
     def test_a_lock_that_apt_failed_at_still_held_at_the_timeout_is_one_line_naming_its_holder(self):
