@@ -256,8 +256,8 @@ class BusyAptTest(unittest.TestCase):
             self.next_rival()
 
 
-WITH_APT_LOCKS = os.path.join(os.path.dirname(SCRIPT), "..", "tests", "with-apt-locks")
-WITH_BUSY_APT = os.path.join(os.path.dirname(SCRIPT), "..", "tests", "with-busy-apt")
+WITH_APT_LOCKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "with-apt-locks")
+WITH_BUSY_APT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "with-busy-apt")
 # The command the tools run: it says which of the locks it finds held by
 # another process, what it was told of apt's locking, and ends with status 3.
 LOCKS_SEEN = """\
