@@ -183,15 +183,24 @@ def keep_faketime_state():
     have ended (or were killed); returns the names the library gives it, or ""
     where it made none (a leftover under the shell's id), and each run then
     makes its own. Bash, as it runs the library's clean-up when it exits,
-    which dash leaves out."""
-    keeper = subprocess.Popen(["bash", "-c", 'echo "$FAKETIME_SHARED"; read -r _'],
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              env=dict(os.environ, LD_PRELOAD=FAKETIME_LIBRARY[0], FAKETIME="+0"))
+    which dash leaves out. The shell is started by another that leaves it at
+    once, in a session of its own: so it is neither the tests' child nor in
+    their process group, and what kills the tests with all they started
+    (CTest at its time limit) leaves it to see its input end and remove the
+    state from /dev/shm."""
+    # An asynchronous command's input would be /dev/null: it is handed on
+    # through another descriptor.
+    keeper = subprocess.Popen(["sh", "-c", 'exec 3<&0; LD_PRELOAD="$1" FAKETIME=+0 bash -c '
+                               '\'echo "$FAKETIME_SHARED"; read -r _\' <&3 3<&- &', "sh", FAKETIME_LIBRARY[0]],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, start_new_session=True)
+    keeper.wait()
     names = keeper.stdout.readline().decode().strip()
 
     def stop():
+        # Its output ends when it has ended, the state removed.
         keeper.stdin.close()
-        keeper.wait(timeout=RUN_BOUND)
+        select.select([keeper.stdout], [], [], RUN_BOUND)
+        keeper.stdout.read()
         keeper.stdout.close()
     atexit.register(stop)
     return names
