@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,21 @@ std::string cp932(std::string_view utf8);
 extern const std::string DoubleUpRulesText;
 extern const std::string NumberGuessRulesText;
 
+class EndOfInputWatch;
+
 // A real Console over a temporary input file holding the given bytes and a
-// temporary output file, with a sleep that only records each pause.
+// temporary output file, with a sleep that only records each pause. A
+// console that reads on and on once it has read all of its input (where the
+// system tells how often a thread reads: Linux) ends the tests at once and
+// says so: such a read would wait for typing on a terminal, and spins here.
+// The fuzzer leaves that out: libFuzzer's own time limit reports such an
+// input, and a thread for each run would slow it down three times.
 class ConsoleHarness {
 public:
-    explicit ConsoleHarness(std::string_view input, TextEncoding encoding = TextEncoding::Cp932);
+    enum class Watch { EndOfInput, None };
+
+    explicit ConsoleHarness(
+        std::string_view input, TextEncoding encoding = TextEncoding::Cp932, Watch watch = Watch::EndOfInput);
     ~ConsoleHarness();
     ConsoleHarness(const ConsoleHarness&) = delete;
     ConsoleHarness& operator=(const ConsoleHarness&) = delete;
@@ -42,6 +53,7 @@ private:
     std::FILE* inputFile_;
     std::FILE* outputFile_;
     std::optional<Console> console_;
+    std::unique_ptr<EndOfInputWatch> watch_;
 };
 
 // A generator whose clock always reads the given second.
