@@ -135,8 +135,7 @@ WINE_SERVER_LINGERS = 60
 def run(stdin_bytes, clock=None, arguments=(), wrapper=(), **options):
     """Runs the program to its end; with a clock, at that fixed second. A
     wrapper command goes before the program, e.g. to start it with a stream
-    closed. meets_end=True says that the program reads to the end of its
-    input, after which it must not pause."""
+    closed."""
     command, env = list(wrapper) + PROGRAM + list(arguments), PIPE_ENV
     if clock is not None:
         command, env = at_second(clock, command, env, options.pop("tz", "UTC"))
@@ -206,7 +205,7 @@ def keep_faketime_state():
     return names
 
 
-def run_command(command, stdin_bytes, env, timeout=None, meets_end=False):
+def run_command(command, stdin_bytes, env, timeout=None):
     """Runs a command to its end with the given input (None: an empty one),
     its output and standard error captured, and keeps what it was given for
     a report of how it ended. A program that Wine did not start is started
@@ -219,7 +218,7 @@ def run_command(command, stdin_bytes, env, timeout=None, meets_end=False):
         with subprocess.Popen(command, stdin=subprocess.DEVNULL if stdin_bytes is None else subprocess.PIPE,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) as process:
             deadline = time.monotonic() + timeout
-            watch = ProgramWatch(process.pid, meets_end) if not under_wine(command) else None
+            watch = ProgramWatch(process.pid) if not under_wine(command) else None
             given = stdin_bytes
             while True:
                 try:
@@ -262,8 +261,8 @@ class ProgramWatch:
     closed, or it pauses after its farewell although its input had ended.
     Where the record cannot be read, nothing is told."""
 
-    def __init__(self, pid, meets_end):
-        self.pid, self.meets_end = pid, meets_end
+    def __init__(self, pid):
+        self.pid = pid
         self.reads_at_close = None
 
     def stalled(self, input_closed, output):
@@ -275,12 +274,19 @@ class ProgramWatch:
                 reads - self.reads_at_close > READS_AFTER_THE_END:
             return (f"it went on reading its input after the input was closed "
                     f"({reads - self.reads_at_close} reads since)")
-        if self.meets_end and output.endswith(FAREWELL) and pausing(self.pid):
+        if output.endswith(FAREWELL) and not ended_by_choice(output) and pausing(self.pid):
             return "it pauses after its farewell although its input had ended"
         return None
 
     def reads(self):
         return reads_made(self.pid)
+
+
+def ended_by_choice(output):
+    """Whether a run whose output ends with the farewell ended by the
+    player's quitting or by game over, and not at the end of its input: only
+    then does the farewell's pause come."""
+    return output.endswith(MENU + LF + FAREWELL) or output.endswith(GAME_OVER + FAREWELL)
 
 
 def reads_made(pid):
@@ -403,7 +409,7 @@ def wait_for_end(game, what):
     program that waits for input instead, or reads its ended input again and
     again, fails at once."""
     deadline = time.monotonic() + run_bound(PROGRAM)
-    watch = ProgramWatch(game.pid, False)
+    watch = ProgramWatch(game.pid)
     while True:
         try:
             return game.wait(timeout=WATCH_INTERVAL)
@@ -614,7 +620,7 @@ class MenuTest(ProgramTestCase):
         self.assertOutput(result, menu(20) + LF + FAREWELL)
 
     def test_numbers_without_an_entry_and_garbage_show_the_menu_again(self):
-        result = run(b"0\r\n6 -1\nabc 1\n\x82\x50\n100", meets_end=True)
+        result = run(b"0\r\n6 -1\nabc 1\n\x82\x50\n100")
         self.assertOutput(result, (menu(20) + LF) * 4 + menu(20) + FAREWELL)
 
     def test_rules_screens_wait_for_any_number(self):
@@ -627,14 +633,14 @@ class EndOfInputTest(ProgramTestCase):
     def test_empty_and_closed_input_say_only_farewell(self):
         for name, wrapper in (("empty", ()), ("closed", ("sh", "-c", 'exec "$@" <&-', "sh"))):
             with self.subTest(name):
-                self.assertOutput(run(None, wrapper=wrapper, meets_end=True), menu(20) + FAREWELL)
+                self.assertOutput(run(None, wrapper=wrapper), menu(20) + FAREWELL)
 
     def test_ctrl_z_ends_the_input_mid_line(self):
-        result = run(b"3\x1a5\n", meets_end=True)
+        result = run(b"3\x1a5\n")
         self.assertOutput(result, menu(20) + LF + DOUBLE_UP_RULES + FAREWELL)
 
     def test_stake_refusal_is_out_before_its_pause_and_the_run_ends_at_the_next_prompt(self):
-        result = run(b"1\n0\n", meets_end=True)
+        result = run(b"1\n0\n")
         self.assertOutput(result, menu(20) + LF + STAKE_PROMPT + cp932("少なすぎます！\a\n") +
                           STAKE_PROMPT + FAREWELL)
 
@@ -687,7 +693,7 @@ class SeededGameTest(ProgramTestCase):
                        "after digits without a line feed": lines[:-1] if count else lines}
             for ending, stdin in endings.items():
                 with self.subTest(answers=count, ending=ending):
-                    result = run(stdin, clock=1, meets_end=True)
+                    result = run(stdin, clock=1)
                     self.assertOutput(result, expected)
 
     def test_a_clock_past_31_bits_or_before_1970_locally_seeds_with_all_bits_set(self):
