@@ -164,36 +164,60 @@ def faked_clock_env():
     starts another in its place (Wine's loader). The target's libfaketime
     under qemu-user makes its own under the program's id, as its state is
     laid out otherwise there, and takes a leftover of that kind in its
-    stride."""
+    stride; the keeper (keep_faketime_state) removes what a killed one
+    leaves."""
     # The file times that stat() gives are not faked: the shared state is
     # then held only while a process starts.
     env = {"LD_PRELOAD": FAKETIME_LIBRARY[0], "NO_FAKE_STAT": "1"}
-    if FAKETIME_ON_THIS_MACHINE[0]:
-        if not FAKETIME_SHARED:
-            FAKETIME_SHARED.append(keep_faketime_state())
-        if FAKETIME_SHARED[0]:
-            env["FAKETIME_SHARED"] = FAKETIME_SHARED[0]
+    if not FAKETIME_SHARED:
+        FAKETIME_SHARED.append(keep_faketime_state(FAKETIME_ON_THIS_MACHINE[0]))
+    if FAKETIME_SHARED[0]:
+        env["FAKETIME_SHARED"] = FAKETIME_SHARED[0]
     return env
 
 
-def keep_faketime_state():
-    """Starts a shell with libfaketime loaded, which makes the library's state
-    under the shell's own id and keeps it until its input ends, when the tests
-    have ended (or were killed); returns the names the library gives it, or ""
-    where it made none (a leftover under the shell's id), and each run then
-    makes its own. Bash, as it runs the library's clean-up when it exits,
-    which dash leaves out. The shell is started by another that leaves it at
-    once, in a session of its own: so it is neither the tests' child nor in
-    their process group, and what kills the tests with all they started
-    (CTest at its time limit) leaves it to see its input end and remove the
-    state from /dev/shm."""
+# The keeper's input, once it runs: it is told there the id of each run that
+# makes its own state.
+KEEPER = []
+# The keeper's script: where libfaketime is loaded in it, it prints the names
+# of its state. Once its input ends, it removes the state of each run it was
+# told of that has ended without removing its own (a run killed), unless that
+# id is taken again by then. A run killed with the tests may take a moment to
+# go: it waits for them, two seconds at most in all.
+KEEPER_SCRIPT = """echo "$FAKETIME_SHARED"
+while read -r pid; do runs="$runs $pid"; done
+running() {
+    state=$(sed -n 's/.*) \\(.\\).*/\\1/p' "/proc/$1/stat" 2>/dev/null)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+waits=20
+for pid in $runs; do
+    while [ $waits -gt 0 ] && running "$pid"; do sleep 0.1; waits=$((waits - 1)); done
+    running "$pid" || rm -f "/dev/shm/sem.faketime_sem_$pid" "/dev/shm/faketime_shm_$pid"
+done
+"""
+
+
+def keep_faketime_state(preloaded):
+    """Starts the keeper, a shell that runs until its input ends, when the
+    tests have ended (or were killed). Preloaded with libfaketime, it makes
+    the library's state under its own id and keeps it; returns the names the
+    library gives it, or "" where it made none (a leftover under the shell's
+    id, or not preloaded), and each run then makes its own. Bash, as it runs
+    the library's clean-up when it exits, which dash leaves out. The shell
+    is started by another that leaves it at once, in a session of its own:
+    so it is neither the tests' child nor in their process group, and what
+    kills the tests with all they started (CTest at its time limit) leaves it
+    to see its input end and remove what they leave in /dev/shm."""
     # An asynchronous command's input would be /dev/null: it is handed on
     # through another descriptor.
-    keeper = subprocess.Popen(["sh", "-c", 'exec 3<&0; LD_PRELOAD="$1" FAKETIME=+0 bash -c '
-                               '\'echo "$FAKETIME_SHARED"; read -r _\' <&3 3<&- &', "sh", FAKETIME_LIBRARY[0]],
+    preload = 'LD_PRELOAD="$1" FAKETIME=+0 ' if preloaded else ""
+    keeper = subprocess.Popen(["sh", "-c", f'exec 3<&0; {preload}bash -c "$2" <&3 3<&- &', "sh",
+                               FAKETIME_LIBRARY[0], KEEPER_SCRIPT],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, start_new_session=True)
     keeper.wait()
     names = keeper.stdout.readline().decode().strip()
+    KEEPER.append(keeper.stdin)
 
     def stop():
         # Its output ends when it has ended, the state removed.
@@ -203,6 +227,12 @@ def keep_faketime_state():
         keeper.stdout.close()
     atexit.register(stop)
     return names
+
+
+def clean_up_after(pid):
+    """Tells the keeper of a run that makes its own state under its id."""
+    KEEPER[0].write(f"{pid}\n".encode())
+    KEEPER[0].flush()
 
 
 def run_command(command, stdin_bytes, env, timeout=None):
@@ -217,6 +247,8 @@ def run_command(command, stdin_bytes, env, timeout=None):
     def run_once():
         with subprocess.Popen(command, stdin=subprocess.DEVNULL if stdin_bytes is None else subprocess.PIPE,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) as process:
+            if KEEPER and "LD_PRELOAD" in env and "FAKETIME_SHARED" not in env:
+                clean_up_after(process.pid)
             deadline = time.monotonic() + timeout
             watch = ProgramWatch(process.pid) if not under_wine(command) else None
             given = stdin_bytes
