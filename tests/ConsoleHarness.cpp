@@ -87,30 +87,6 @@ const std::string NumberGuessRulesText = cp932(
     "\n"
     "説明を終わるには、何か数字を入力してください。 ");
 
-// Watches, from a thread of its own, how often the thread that made it has
-// read since the input's read position reached its end. More reads than a
-// console that keeps the end of its input ever makes there end the process
-// with a message, as the test could never end by itself.
-class EndOfInputWatch {
-public:
-    explicit EndOfInputWatch(int inputFd);
-    ~EndOfInputWatch();
-    EndOfInputWatch(const EndOfInputWatch&) = delete;
-    EndOfInputWatch& operator=(const EndOfInputWatch&) = delete;
-
-private:
-    void watch();
-    bool inputUsedUp() const;
-    long readsSoFar() const;
-
-    int inputFd_;
-    int readCount_ = -1;
-    std::mutex mutex_;
-    std::condition_variable woken_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
 namespace {
 
 constexpr auto LookInterval = std::chrono::milliseconds(10);

@@ -3,12 +3,15 @@
 #include "chance/RandomSource.hpp"
 #include "console/Console.hpp"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // The CP932 bytes, with CR LF line ends, of a text written here in UTF-8.
@@ -20,7 +23,29 @@ std::string cp932(std::string_view utf8);
 extern const std::string DoubleUpRulesText;
 extern const std::string NumberGuessRulesText;
 
-class EndOfInputWatch;
+// Watches, from a thread of its own, how often the thread that made it has
+// read since the read position of the input file inputFd reached its end.
+// More reads than a console that keeps the end of its input ever makes there
+// end the process with a message, as the test could never end by itself.
+class EndOfInputWatch {
+public:
+    explicit EndOfInputWatch(int inputFd);
+    ~EndOfInputWatch();
+    EndOfInputWatch(const EndOfInputWatch&) = delete;
+    EndOfInputWatch& operator=(const EndOfInputWatch&) = delete;
+
+private:
+    void watch();
+    bool inputUsedUp() const;
+    long readsSoFar() const;
+
+    int inputFd_;
+    int readCount_ = -1;
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 // A real Console over a temporary input file holding the given bytes and a
 // temporary output file, with a sleep that only records each pause. A
