@@ -15,8 +15,8 @@ import unittest
 
 # Leaves no bytecode cache of program_test in the source tree.
 sys.dont_write_bytecode = True
-from program_test import (FAREWELL, PROGRAM, WATCH_INTERVAL, assert_waits_idle, cp932, main, pausing, reads_made,
-                          wait_for_end, waiting_for_input)
+from program_test import (FAREWELL, PROGRAM, WATCH_INTERVAL, ProgramWatch, assert_waits_idle, cp932, main, pausing,
+                          reads_made, wait_for_end, waiting_for_input, waiting_in)
 
 # Locales that glibc ships no ready copy of, made once for this file's tests.
 LOCALES = tempfile.mkdtemp(prefix="coingame-locales-")
@@ -74,6 +74,8 @@ class Terminal:
         # after it was written: the program waits for more only once it has
         # read since.
         self.reads_at_typing = None
+        # Once the input pipe is closed: whether it is read on and on.
+        self.closed_input = None
 
     def wait_for(self, expected, timeout=10):
         """Reads until the expected bytes are on the screen after what the
@@ -101,9 +103,14 @@ class Terminal:
 
     def waiting_for_more(self):
         """What the program waits in, where it waits for typing after it read
-        all that was typed; None otherwise."""
-        waiting = waiting_for_input(self.game.pid)
+        all that was typed; None otherwise. A program that polls here polls
+        for the typing: its output is read as it comes."""
+        where = waiting_in(self.game.pid)
+        waiting = waiting_for_input(self.game.pid) or ("poll" in where and f"it polls for input ({where})")
         reads = reads_made(self.game.pid)
+        read_on = self.closed_input and self.closed_input.stalled(True, b"")
+        if read_on:
+            return read_on
         if self.reads_at_typing is not None and (reads is None or reads <= self.reads_at_typing):
             return None
         return waiting
@@ -120,6 +127,7 @@ class Terminal:
         else:
             os.close(self.writer)
             self.writer = None
+            self.closed_input = ProgramWatch(self.game.pid)
 
     def close(self):
         self.game.kill()
