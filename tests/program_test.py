@@ -888,16 +888,23 @@ def read_until(game, expected):
 
 
 def read_to_end(game):
-    """The program's output up to its end; a program that waits for input
-    instead fails at once with what it wrote."""
+    """The program's output up to its end, once its input is closed; a
+    program that waits for input instead, or reads its closed input on and
+    on, fails at once with what it wrote."""
     received = b""
     deadline = time.monotonic() + run_bound(PROGRAM)
-    while chunk := read_some(game, deadline):
-        received += chunk
-    if chunk is None:
-        raise AssertionError(f"the program's output did not end after {received[-60:]!r}: "
-                             f"{waiting_for_input(game.pid) or 'it did not go on'}")
-    return received
+    watch = ProgramWatch(game.pid)
+    while True:
+        chunk = read_some(game, min(deadline, time.monotonic() + WATCH_INTERVAL))
+        if chunk == b"":
+            return received
+        if chunk:
+            received += chunk
+            continue
+        stalled = not under_wine(PROGRAM) and (waiting_for_input(game.pid) or watch.stalled(True, b""))
+        if stalled or time.monotonic() >= deadline:
+            raise AssertionError(f"the program's output did not end after {received[-60:]!r}: "
+                                 f"{stalled or f'not within {run_bound(PROGRAM)} s'}")
 
 
 def read_some(game, deadline):
