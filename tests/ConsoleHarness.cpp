@@ -3,9 +3,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
-#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -163,9 +164,9 @@ long EndOfInputWatch::readsSoFar() const {
         return -1;
     }
     record[size] = '\0';
-    const std::string text(record);
-    const std::size_t field = text.find("syscr: ");
-    return field == std::string::npos ? -1 : std::strtol(text.c_str() + field + 7, nullptr, 10);
+    constexpr std::string_view Field = "syscr: ";
+    const char* field = std::strstr(record, Field.data());
+    return field == nullptr ? -1 : std::strtol(field + Field.size(), nullptr, 10);
 #endif
 }
 
