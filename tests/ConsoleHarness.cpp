@@ -1,12 +1,22 @@
 #include "ConsoleHarness.hpp"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -78,7 +88,89 @@ const std::string NumberGuessRulesText = cp932(
     "\n"
     "説明を終わるには、何か数字を入力してください。 ");
 
-ConsoleHarness::ConsoleHarness(std::string_view input, TextEncoding encoding)
+namespace {
+
+constexpr auto LookInterval = std::chrono::milliseconds(10);
+// Far more than the one read that meets the end, or any reads of the
+// system's own (a converter's files) in the meantime.
+constexpr long ReadsAfterTheEnd = 100000;
+
+}  // namespace
+
+EndOfInputWatch::EndOfInputWatch(int inputFd) : inputFd_(inputFd) {
+#ifndef _WIN32
+    readCount_ = ::open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+    if (readCount_ >= 0) {
+        thread_ = std::thread([this] { watch(); });
+    }
+#endif
+}
+
+EndOfInputWatch::~EndOfInputWatch() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    woken_.notify_one();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+#ifndef _WIN32
+    if (readCount_ >= 0) {
+        ::close(readCount_);
+    }
+#endif
+}
+
+void EndOfInputWatch::watch() {
+    constexpr long NotAtTheEnd = -1;
+    long readsAtTheEnd = NotAtTheEnd;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!woken_.wait_for(lock, LookInterval, [this] { return stopping_; })) {
+        const long reads = readsSoFar();
+        if (!inputUsedUp() || reads < 0) {
+            readsAtTheEnd = NotAtTheEnd;
+        } else if (readsAtTheEnd == NotAtTheEnd) {
+            readsAtTheEnd = reads;
+        } else if (reads - readsAtTheEnd > ReadsAfterTheEnd) {
+            std::fprintf(stderr,
+                "\nThe console read its input %ld times more after it had read all of it: it does not keep the "
+                "end of the input, and this test would never end.\n",
+                reads - readsAtTheEnd);
+            std::fflush(stderr);
+            std::_Exit(EXIT_FAILURE);
+        }
+    }
+}
+
+bool EndOfInputWatch::inputUsedUp() const {
+#ifdef _WIN32
+    return false;
+#else
+    struct stat file {};
+    const off_t position = ::lseek(inputFd_, 0, SEEK_CUR);
+    return ::fstat(inputFd_, &file) == 0 && position >= file.st_size;
+#endif
+}
+
+// The thread's reads, each counted as it returns; -1 where unknown.
+long EndOfInputWatch::readsSoFar() const {
+#ifdef _WIN32
+    return -1;
+#else
+    char record[512];
+    const ssize_t size = ::pread(readCount_, record, sizeof record - 1, 0);
+    if (size <= 0) {
+        return -1;
+    }
+    record[size] = '\0';
+    constexpr std::string_view Field = "syscr: ";
+    const char* field = std::strstr(record, Field.data());
+    return field == nullptr ? -1 : std::strtol(field + Field.size(), nullptr, 10);
+#endif
+}
+
+ConsoleHarness::ConsoleHarness(std::string_view input, TextEncoding encoding, Watch watch)
     : inputFile_(std::tmpfile()), outputFile_(std::tmpfile()) {
     if (inputFile_ == nullptr || outputFile_ == nullptr) {
         throw std::runtime_error("cannot make a temporary file");
@@ -89,9 +181,13 @@ ConsoleHarness::ConsoleHarness(std::string_view input, TextEncoding encoding)
     console_.emplace(
         fileno(inputFile_), fileno(outputFile_), [this](std::uint32_t milliseconds) { pauses.push_back(milliseconds); },
         std::move(encoding));
+    if (watch == Watch::EndOfInput) {
+        watch_ = std::make_unique<EndOfInputWatch>(fileno(inputFile_));
+    }
 }
 
 ConsoleHarness::~ConsoleHarness() {
+    watch_.reset();
     console_.reset();
     std::fclose(inputFile_);
     std::fclose(outputFile_);

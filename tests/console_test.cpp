@@ -166,6 +166,7 @@ TEST(Write, AClosedOutputLosesTheBytesAndTheRunGoesOn) {
     std::rewind(input);
     std::vector<std::uint32_t> pauses;
     {
+        const EndOfInputWatch watch(fileno(input));
         Console console(fileno(input), -1, [&](std::uint32_t milliseconds) { pauses.push_back(milliseconds); });
         console.write(Text("lost\n"));
         console.pause(1000);

@@ -10,7 +10,7 @@ import unittest
 
 # Leaves no bytecode cache of program_test in the source tree.
 sys.dont_write_bytecode = True
-from program_test import FAREWELL, LF, NUMBER_GUESS_RULES, PROGRAM, main, menu, tail
+from program_test import FAREWELL, LF, NUMBER_GUESS_RULES, PROGRAM, main, menu, read_to_end, tail, wait_for_end
 
 LINE_SIZE = 100 * 1024 * 1024
 CHUNK = 1024 * 1024
@@ -52,9 +52,9 @@ def run_streaming(chunks):
     peak = peak_memory_kib(game.pid)
     game.stdin.write(b"9\n")
     game.stdin.close()
-    output += game.stdout.read()
+    output += read_to_end(game)
     game.stdout.close()
-    status = game.wait(timeout=60)
+    status = wait_for_end(game, "its input closed")
     with errors:
         errors.seek(0)
         return output, status, peak, errors.read()

@@ -164,36 +164,75 @@ def faked_clock_env():
     starts another in its place (Wine's loader). The target's libfaketime
     under qemu-user makes its own under the program's id, as its state is
     laid out otherwise there, and takes a leftover of that kind in its
-    stride."""
+    stride; the keeper (keep_faketime_state) removes what a killed one
+    leaves."""
     # The file times that stat() gives are not faked: the shared state is
     # then held only while a process starts.
     env = {"LD_PRELOAD": FAKETIME_LIBRARY[0], "NO_FAKE_STAT": "1"}
-    if FAKETIME_ON_THIS_MACHINE[0]:
-        if not FAKETIME_SHARED:
-            FAKETIME_SHARED.append(keep_faketime_state())
-        if FAKETIME_SHARED[0]:
-            env["FAKETIME_SHARED"] = FAKETIME_SHARED[0]
+    if not FAKETIME_SHARED:
+        FAKETIME_SHARED.append(keep_faketime_state(FAKETIME_ON_THIS_MACHINE[0]))
+    if FAKETIME_SHARED[0]:
+        env["FAKETIME_SHARED"] = FAKETIME_SHARED[0]
     return env
 
 
-def keep_faketime_state():
-    """Starts a shell with libfaketime loaded, which makes the library's state
-    under the shell's own id and keeps it until its input ends, when the tests
-    have ended (or were killed); returns the names the library gives it, or ""
-    where it made none (a leftover under the shell's id), and each run then
-    makes its own. Bash, as it runs the library's clean-up when it exits,
-    which dash leaves out."""
-    keeper = subprocess.Popen(["bash", "-c", 'echo "$FAKETIME_SHARED"; read -r _'],
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              env=dict(os.environ, LD_PRELOAD=FAKETIME_LIBRARY[0], FAKETIME="+0"))
+# The keeper's input, once it runs: it is told there the id of each run that
+# makes its own state.
+KEEPER = []
+# The keeper's script: where libfaketime is loaded in it, it prints the names
+# of its state. Once its input ends, it removes the state of each run it was
+# told of that has ended without removing its own (a run killed), unless that
+# id is taken again by then. A run killed with the tests may take a moment to
+# go: it waits for them, two seconds at most in all.
+KEEPER_SCRIPT = """echo "$FAKETIME_SHARED"
+while read -r pid; do runs="$runs $pid"; done
+running() {
+    state=$(sed -n 's/.*) \\(.\\).*/\\1/p' "/proc/$1/stat" 2>/dev/null)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+waits=20
+for pid in $runs; do
+    while [ $waits -gt 0 ] && running "$pid"; do sleep 0.1; waits=$((waits - 1)); done
+    running "$pid" || rm -f "/dev/shm/sem.faketime_sem_$pid" "/dev/shm/faketime_shm_$pid"
+done
+"""
+
+
+def keep_faketime_state(preloaded):
+    """Starts the keeper, a shell that runs until its input ends, when the
+    tests have ended (or were killed). Preloaded with libfaketime, it makes
+    the library's state under its own id and keeps it; returns the names the
+    library gives it, or "" where it made none (a leftover under the shell's
+    id, or not preloaded), and each run then makes its own. Bash, as it runs
+    the library's clean-up when it exits, which dash leaves out. The shell
+    is started by another that leaves it at once, in a session of its own:
+    so it is neither the tests' child nor in their process group, and what
+    kills the tests with all they started (CTest at its time limit) leaves it
+    to see its input end and remove what they leave in /dev/shm."""
+    # An asynchronous command's input would be /dev/null: it is handed on
+    # through another descriptor.
+    preload = 'LD_PRELOAD="$1" FAKETIME=+0 ' if preloaded else ""
+    keeper = subprocess.Popen(["sh", "-c", f'exec 3<&0; {preload}bash -c "$2" <&3 3<&- &', "sh",
+                               FAKETIME_LIBRARY[0], KEEPER_SCRIPT],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, start_new_session=True)
+    keeper.wait()
     names = keeper.stdout.readline().decode().strip()
+    KEEPER.append(keeper.stdin)
 
     def stop():
+        # Its output ends when it has ended, the state removed.
         keeper.stdin.close()
-        keeper.wait(timeout=RUN_BOUND)
+        select.select([keeper.stdout], [], [], RUN_BOUND)
+        keeper.stdout.read()
         keeper.stdout.close()
     atexit.register(stop)
     return names
+
+
+def clean_up_after(pid):
+    """Tells the keeper of a run that makes its own state under its id."""
+    KEEPER[0].write(f"{pid}\n".encode())
+    KEEPER[0].flush()
 
 
 def run_command(command, stdin_bytes, env, timeout=None):
@@ -201,28 +240,109 @@ def run_command(command, stdin_bytes, env, timeout=None):
     its output and standard error captured, and keeps what it was given for
     a report of how it ended. A program that Wine did not start is started
     once more, and the log says so. The lines that Wine wrote on standard
-    error are kept apart, in wine_errors."""
+    error are kept apart, in wine_errors. A program that can no longer end
+    as it should (see stalled) is stopped at once and reported."""
     timeout = timeout or run_bound(command)
 
     def run_once():
         with subprocess.Popen(command, stdin=subprocess.DEVNULL if stdin_bytes is None else subprocess.PIPE,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) as process:
-            try:
-                stdout, stderr = process.communicate(stdin_bytes, timeout=timeout)
-            except subprocess.TimeoutExpired as late:
-                status = process.poll()
-                process.kill()
-                ended = ("the program was still running" if status is None else
-                         f"the program had ended with exit status {status}, but its output was still held open")
-                raise AssertionError(f"{shlex.join(command)} did not end within {timeout} s, given "
-                                     f"{shorten(stdin_bytes or b'')}: {ended}; its output so far ends "
-                                     f"{(late.stdout or b'')[-120:]!r}; standard error: {tail(late.stderr or b'')}")
+            if KEEPER and "LD_PRELOAD" in env and "FAKETIME_SHARED" not in env:
+                clean_up_after(process.pid)
+            deadline = time.monotonic() + timeout
+            watch = ProgramWatch(process.pid) if not under_wine(command) else None
+            given = stdin_bytes
+            while True:
+                try:
+                    stdout, stderr = process.communicate(given, timeout=min(WATCH_INTERVAL, timeout))
+                    break
+                except subprocess.TimeoutExpired as late:
+                    given = None
+                    input_closed = process.stdin is None or process.stdin.closed
+                    stalled = watch and watch.stalled(input_closed, late.stdout or b"")
+                    if not stalled and time.monotonic() < deadline:
+                        continue
+                    status = process.poll()
+                    process.kill()
+                    ended = (stalled or "it was still running" if status is None else
+                             f"it had ended with exit status {status}, but its output was still held open")
+                    raise AssertionError(f"{shlex.join(command)} did not end as it should, given "
+                                         f"{shorten(stdin_bytes or b'')}: {ended}"
+                                         f"{'' if stalled else f' after {timeout} s'}; its output so far ends "
+                                         f"{(late.stdout or b'')[-120:]!r}; standard error: {tail(late.stderr or b'')}")
         return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
 
     result = retry_if_wine_did_not_start(command, run_once, lambda result: result.stderr)
     result.stderr, result.wine_errors = program_errors(command, result.stderr)
     result.input, result.env, result.timeout = stdin_bytes, env, timeout
     return result
+
+
+# How often a running program is looked at.
+WATCH_INTERVAL = 0.1
+# Reads that a program may make once its input is closed: the pipe's last
+# bytes, even one at a time, and the end. Only a program that reads its
+# ended input again and again makes more.
+READS_AFTER_THE_END = 100000
+
+
+class ProgramWatch:
+    """Tells from the system's record of a running program (Linux's /proc)
+    that it will not end as it should, where it is the program itself and
+    not Wine: it reads its input again and again after the input has been
+    closed, or it pauses after its farewell although its input had ended.
+    Where the record cannot be read, nothing is told."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.reads_at_close = None
+
+    def stalled(self, input_closed, output):
+        """What the program does that it should not, or None."""
+        reads = self.reads()
+        if input_closed and self.reads_at_close is None:
+            self.reads_at_close = reads
+        if reads is not None and self.reads_at_close is not None and \
+                reads - self.reads_at_close > READS_AFTER_THE_END:
+            return (f"it went on reading its input after the input was closed "
+                    f"({reads - self.reads_at_close} reads since)")
+        if output.endswith(FAREWELL) and not ended_by_choice(output) and pausing(self.pid):
+            return "it pauses after its farewell although its input had ended"
+        return None
+
+    def reads(self):
+        return reads_made(self.pid)
+
+
+def ended_by_choice(output):
+    """Whether a run whose output ends with the farewell ended by the
+    player's quitting or by game over, and not at the end of its input: only
+    then does the farewell's pause come."""
+    return output.endswith(MENU + LF + FAREWELL) or output.endswith(GAME_OVER + FAREWELL)
+
+
+def reads_made(pid):
+    """How many reads a process has made, each counted when it returns; None
+    where not known."""
+    try:
+        with open(f"/proc/{pid}/io") as record:
+            return int(re.search(r"^syscr: (\d+)$", record.read(), re.M).group(1))
+    except (OSError, AttributeError):
+        return None
+
+
+def waiting_in(pid):
+    """The kernel function a process waits in ("" where not known)."""
+    try:
+        with open(f"/proc/{pid}/wchan") as wchan:
+            return wchan.read()
+    except OSError:
+        return ""
+
+
+def pausing(pid):
+    """Whether the process is asleep in a timed pause."""
+    return "nanosleep" in waiting_in(pid)
 
 
 def program_errors(command, errors):
@@ -317,11 +437,29 @@ class ProgramTestCase(unittest.TestCase):
 
 
 def wait_for_end(game, what):
-    """The program's exit status, once it has ended as it should have."""
-    try:
-        return game.wait(timeout=run_bound(PROGRAM))
-    except subprocess.TimeoutExpired:
-        raise AssertionError(f"the program did not end within {run_bound(PROGRAM)} s after {what}")
+    """The program's exit status, once it has ended as it should have; a
+    program that waits for input instead, or reads its ended input again and
+    again, fails at once."""
+    deadline = time.monotonic() + run_bound(PROGRAM)
+    watch = ProgramWatch(game.pid)
+    while True:
+        try:
+            return game.wait(timeout=WATCH_INTERVAL)
+        except subprocess.TimeoutExpired:
+            stalled = not under_wine(PROGRAM) and (watch.stalled(True, b"") or waiting_for_input(game.pid))
+            if stalled:
+                raise AssertionError(f"the program did not end after {what}: {stalled}")
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"the program did not end within {run_bound(PROGRAM)} s after {what}")
+
+
+def waiting_for_input(pid):
+    """What a native program waits in when it waits to read a pipe or a
+    terminal: the next input, once all it wrote is out (the program writes
+    everything before it reads). None while it runs, pauses, writes, polls
+    or has ended."""
+    where = waiting_in(pid)
+    return f"it waits for input ({where})" if re.search(r"pipe_read|pipe_wait|wait_woken", where) else None
 
 
 @contextlib.contextmanager
@@ -732,34 +870,70 @@ def project_version():
         return re.search(r"project\(coingame VERSION ([0-9.]+)", build.read()).group(1)
 
 
-def read_until(stream, expected):
-    """Reads the program's output until it ends with the expected bytes."""
+def read_until(game, expected):
+    """Reads the program's output until it ends with the expected bytes; a
+    program that ends, or waits for input with other bytes out, fails at
+    once with what it wrote."""
     received = b""
     deadline = time.monotonic() + run_bound(PROGRAM)
     while not received.endswith(expected):
-        remaining = deadline - time.monotonic()
-        ready, _, _ = select.select([stream], [], [], max(remaining, 0))
-        if not ready:
-            raise AssertionError(f"the program waits with {received[-60:]!r} on the pipe, not {expected[-20:]!r}")
-        chunk = os.read(stream.fileno(), 65536)
+        chunk = read_some(game, deadline)
+        if chunk is None:
+            raise AssertionError(f"the program waits with {received[-60:]!r} on the pipe, not {expected[-20:]!r}: "
+                                 f"{waiting_for_input(game.pid) or 'it did not go on'}")
         if not chunk:
-            raise AssertionError(f"the program closed its output after {received[-60:]!r}")
+            raise AssertionError(f"the program closed its output after {received[-60:]!r}, not {expected[-20:]!r}")
         received += chunk
     return received
+
+
+def read_to_end(game):
+    """The program's output up to its end, once its input is closed; a
+    program that waits for input instead, or reads its closed input on and
+    on, fails at once with what it wrote."""
+    received = b""
+    deadline = time.monotonic() + run_bound(PROGRAM)
+    watch = ProgramWatch(game.pid)
+    while True:
+        chunk = read_some(game, min(deadline, time.monotonic() + WATCH_INTERVAL))
+        if chunk == b"":
+            return received
+        if chunk:
+            received += chunk
+            continue
+        stalled = not under_wine(PROGRAM) and (waiting_for_input(game.pid) or watch.stalled(True, b""))
+        if stalled or time.monotonic() >= deadline:
+            raise AssertionError(f"the program's output did not end after {received[-60:]!r}: "
+                                 f"{stalled or f'not within {run_bound(PROGRAM)} s'}")
+
+
+def read_some(game, deadline):
+    """The program's next bytes, b"" at the end of its output, or None when
+    none will come: it waits for input with all it wrote read (as it writes
+    everything before it reads), or the run's bound has passed."""
+    stream = game.stdout.fileno()
+    while time.monotonic() < deadline:
+        waiting = not under_wine(PROGRAM) and waiting_for_input(game.pid)
+        ready, _, _ = select.select([stream], [], [], 0 if waiting else WATCH_INTERVAL)
+        if ready:
+            return os.read(stream, 65536)
+        if waiting:
+            return None
+    return None
 
 
 class PipeTest(ProgramTestCase):
     def test_each_prompt_is_out_before_the_program_waits(self):
         with started() as game:
-            self.assertEqual(read_until(game.stdout, MENU), menu(20))
+            self.assertEqual(read_until(game, MENU), menu(20))
             game.stdin.write(b"4\n")
             game.stdin.flush()
-            self.assertEqual(read_until(game.stdout, NUMBER_GUESS_RULES), LF + NUMBER_GUESS_RULES)
+            self.assertEqual(read_until(game, NUMBER_GUESS_RULES), LF + NUMBER_GUESS_RULES)
             game.stdin.write(b"1\n")
             game.stdin.flush()
-            self.assertEqual(read_until(game.stdout, MENU), LF + menu(20))
+            self.assertEqual(read_until(game, MENU), LF + menu(20))
             game.stdin.close()
-            self.assertEqual(game.stdout.read(), FAREWELL)
+            self.assertEqual(read_to_end(game), FAREWELL)
             self.assertEqual(wait_for_end(game, "its input closed"), 0)
 
     def test_the_pauses_hold_back_what_follows_them(self):
@@ -768,13 +942,13 @@ class PipeTest(ProgramTestCase):
         for typed, before, pause in ((b"1\n0\n", cp932("少なすぎます！\a\n"), 1.0), (b"5\n", FAREWELL, 2.0)):
             with self.subTest(pause=pause):
                 with started() as game:
-                    read_until(game.stdout, MENU)
+                    read_until(game, MENU)
                     game.stdin.write(typed)
                     game.stdin.flush()
-                    read_until(game.stdout, before)
+                    read_until(game, before)
                     shown = time.monotonic()
                     if pause == 1.0:
-                        read_until(game.stdout, STAKE_PROMPT)
+                        read_until(game, STAKE_PROMPT)
                     else:
                         wait_for_end(game, "its farewell")
                     self.assertGreaterEqual(time.monotonic() - shown, pause / 2)
@@ -832,12 +1006,12 @@ class NonBlockingTest(ProgramTestCase):
         os.set_blocking(input_read, False)
         with started(stdin=input_read) as game:
             os.close(input_read)
-            self.assertEqual(read_until(game.stdout, MENU), menu(20))
+            self.assertEqual(read_until(game, MENU), menu(20))
             assert_waits_idle(self, game.pid)
             os.write(input_write, b"4\n")
-            self.assertEqual(read_until(game.stdout, NUMBER_GUESS_RULES), LF + NUMBER_GUESS_RULES)
+            self.assertEqual(read_until(game, NUMBER_GUESS_RULES), LF + NUMBER_GUESS_RULES)
             os.close(input_write)
-            self.assertEqual(game.stdout.read(), FAREWELL)
+            self.assertEqual(read_to_end(game), FAREWELL)
             self.assertEqual(wait_for_end(game, "its input closed"), 0)
 
     def test_the_streams_stay_non_blocking(self):

@@ -15,7 +15,8 @@ import unittest
 
 # Leaves no bytecode cache of program_test in the source tree.
 sys.dont_write_bytecode = True
-from program_test import FAREWELL, PROGRAM, assert_waits_idle, cp932, main, wait_for_end
+from program_test import (FAREWELL, PROGRAM, WATCH_INTERVAL, ProgramWatch, assert_waits_idle, cp932, main, pausing,
+                          reads_made, wait_for_end, waiting_for_input, waiting_in)
 
 # Locales that glibc ships no ready copy of, made once for this file's tests.
 LOCALES = tempfile.mkdtemp(prefix="coingame-locales-")
@@ -69,32 +70,64 @@ class Terminal:
         self.screen = b""
         self.cursor = 0
         self.arrived = time.monotonic()
+        # The terminal hands the typing on to the program's read a moment
+        # after it was written: the program waits for more only once it has
+        # read since.
+        self.reads_at_typing = None
+        # Once the input pipe is closed: whether it is read on and on.
+        self.closed_input = None
 
     def wait_for(self, expected, timeout=10):
         """Reads until the expected bytes are on the screen after what the
         last wait found; returns the bytes up to them and the moment they
-        arrived."""
+        arrived. A program that ends or waits for the typing with other
+        bytes on the screen fails at once (it writes everything before it
+        reads)."""
         deadline = time.monotonic() + timeout
         while expected not in self.screen[self.cursor:]:
-            ready, _, _ = select.select([self.reader], [], [], max(deadline - time.monotonic(), 0))
-            if not ready:
-                raise AssertionError(f"the screen shows {self.screen[-80:]!r}, not {expected[-40:]!r}")
-            self.screen += os.read(self.reader, 65536)
-            self.arrived = time.monotonic()
+            waiting = self.waiting_for_more()
+            ready, _, _ = select.select([self.reader], [], [], 0 if waiting else WATCH_INTERVAL)
+            if not ready and (waiting or time.monotonic() >= deadline):
+                raise AssertionError(f"the screen shows {self.screen[-80:]!r}, not {expected[-40:]!r}: "
+                                     f"{waiting or 'nothing more came'}")
+            if ready:
+                try:
+                    self.screen += os.read(self.reader, 65536)
+                except OSError:
+                    raise AssertionError(f"the program ended with {self.screen[-80:]!r} on the screen, "
+                                         f"not {expected[-40:]!r}") from None
+                self.arrived = time.monotonic()
         end = self.screen.index(expected, self.cursor) + len(expected)
         shown, self.cursor = self.screen[self.cursor:end], end
         return shown, self.arrived
 
+    def waiting_for_more(self):
+        """What the program waits in, where it waits for typing after it read
+        all that was typed; None otherwise. A program that polls here polls
+        for the typing: its output is read as it comes."""
+        where = waiting_in(self.game.pid)
+        waiting = waiting_for_input(self.game.pid) or ("poll" in where and f"it polls for input ({where})")
+        reads = reads_made(self.game.pid)
+        read_on = self.closed_input and self.closed_input.stalled(True, b"")
+        if read_on:
+            return read_on
+        if self.reads_at_typing is not None and (reads is None or reads <= self.reads_at_typing):
+            return None
+        return waiting
+
     def type(self, line):
+        self.reads_at_typing = reads_made(self.game.pid)
         os.write(self.writer, line + b"\n")
 
     def end_input(self):
         """Ctrl+D on the terminal, or the end of the pipe."""
+        self.reads_at_typing = reads_made(self.game.pid)
         if self.writer == self.master:
             os.write(self.master, b"\x04")
         else:
             os.close(self.writer)
             self.writer = None
+            self.closed_input = ProgramWatch(self.game.pid)
 
     def close(self):
         self.game.kill()
@@ -137,6 +170,7 @@ class TerminalTest(unittest.TestCase):
     def end(self, encode):
         self.terminal.end_input()
         self.terminal.wait_for(encode("\n終了します。\n\n"))
+        self.assertFalse(pausing(self.terminal.game.pid), "the program pauses after its farewell, its input ended")
         self.assertEqual(wait_for_end(self.terminal.game, "its input ended"), 0)
 
     def test_each_terminal_gets_its_locales_character_set_when_it_holds_the_texts(self):

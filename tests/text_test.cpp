@@ -54,6 +54,9 @@ TEST(Cp932Converter, RefusesATextWithACharacterItLacks) {
     EXPECT_EQ(console_system::convert("１５", "UTF-8", "CP932"), std::optional<std::string>("\x82\x50\x82\x54"));
 }
 
+// Windows converts only to code page 932 (its console takes UTF-16): the
+// other character sets' cases are for the systems whose terminals use them.
+#ifndef _WIN32
 struct CharsetCase {
     const char* name;
     const char* charset;
@@ -94,6 +97,8 @@ TEST(OtherCharsetText, IsKeptForTheLastSetAskedFor) {
     EXPECT_EQ(text.bytes(TextEncoding::named("EUC-JP")), "\xA3\xB1\r\n");
 }
 
+#endif
+
 // Latin-1 has no kana; UTF-16 writes even ASCII in two bytes; a name no
 // converter knows holds nothing.
 TEST(OtherCharsetText, ASetThatCannotHoldTheTextsIsRefused) {
@@ -104,6 +109,7 @@ TEST(OtherCharsetText, ASetThatCannotHoldTheTextsIsRefused) {
     EXPECT_TRUE(Text::allHeldBy(TextEncoding::Cp932));
 }
 
+#ifndef _WIN32
 TEST(OtherCharsetText, OneTextThatASetLacksRefusesTheSet) {
     if (!console_system::convert("a", "UTF-8", "EUC-JP")) {
         GTEST_SKIP() << "this system has no converter to EUC-JP";
@@ -116,5 +122,6 @@ TEST(OtherCharsetText, OneTextThatASetLacksRefusesTheSet) {
     }
     EXPECT_TRUE(Text::allHeldBy(eucJp));
 }
+#endif
 
 }  // namespace

@@ -42,6 +42,11 @@ GUESS_PROMPT = "いくつだと思いますか？"
 # The console rings the bell itself and shows nothing for it.
 TOO_SMALL = "少なすぎます！\n"
 FAREWELL = "\n終了します。\n\n"
+# The last line of each screen at which the game waits, and its farewell:
+# one that comes while another is waited for tells that the game went
+# elsewhere.
+PROMPTS = ("５を入力\n", "説明を終わるには、何か数字を入力してください。", STAKE_PROMPT, GUESS_PROMPT,
+           "大きいと思うなら２を入力", "いいえ　→　２を入力", "終了します。")
 
 
 class WindowsConsole:
@@ -63,15 +68,23 @@ class WindowsConsole:
         os.close(slave)
         self.raw = b""
         self.cursor = 0
+        # What the last wait found: Wine may draw it again.
+        self.found = ""
 
     def screen(self):
         return DRAWING.sub(b"", self.raw).decode("utf-8", "replace")
 
     def wait_for(self, text):
         """Reads until the text is on the screen after what the last wait
-        found; returns what the screen shows up to it."""
+        found; returns what the screen shows up to it. Another of the game's
+        prompts, or its end, fails at once with what the screen shows."""
         deadline = time.monotonic() + WINE_RUN_BOUND
         while text not in self.screen()[self.cursor:]:
+            shown = self.screen()[self.cursor:]
+            elsewhere = [prompt for prompt in PROMPTS
+                         if prompt in shown and prompt not in text and prompt not in self.found]
+            if elsewhere:
+                raise AssertionError(f"the console shows {shown[-200:]!r}, another prompt than {text!r}")
             ready, _, _ = select.select([self.master], [], [], max(deadline - time.monotonic(), 0))
             if not ready:
                 raise AssertionError(f"the console shows {self.screen()[-200:]!r}, not {text!r}")
@@ -81,6 +94,7 @@ class WindowsConsole:
                 raise AssertionError(f"the console closed showing {self.screen()[-200:]!r}, not {text!r}")
         end = self.screen().index(text, self.cursor) + len(text)
         shown, self.cursor = self.screen()[self.cursor:end], end
+        self.found = text
         return shown
 
     def type(self, line):

@@ -239,7 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* header, std::size_t si
     const std::uint8_t* data = header + HeaderSize;
     size -= HeaderSize;
 
-    ConsoleHarness harness(std::string_view(reinterpret_cast<const char*>(data), size), encoding);
+    ConsoleHarness harness(
+        std::string_view(reinterpret_cast<const char*>(data), size), encoding, ConsoleHarness::Watch::None);
     RandomSource generator = generatorAt(second);
     GameHost(harness.console(), generator).run();
     const bool inputEnded = harness.console().inputEnded();
