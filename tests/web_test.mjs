@@ -115,7 +115,7 @@ const Farewell = "\n終了します。\n\n";
 // Whether the game on the page was brought back by a reload, and how many
 // of its pauses it has waited since.
 function restoredAndPauses(tab) {
-    return tab.evaluate(() => [window.coingame.restored, window.coingame.pausesWaited]);
+    return tab.evaluate(() => [window.coingameForTests.restored, window.coingameForTests.pausesWaited]);
 }
 
 // What the page keeps of this tab's game.
@@ -279,7 +279,7 @@ const Sessions = {
         });
         await typeLine(tab, refused[0]);
         await waitForScreen(tab, screenAfter([menuStep, stake, refused]));
-        assert.equal(await tab.evaluate(() => window.coingame.screen.bells), 1);
+        assert.equal(await tab.evaluate(() => window.coingameForTests.screen.bells), 1);
         assert.deepEqual(await tab.evaluate(() => window.flashes), ["invert(1)"], "the bell's flash");
         const pause = await pauseAfter(tab, "少なすぎます！");
         assert.ok(pause >= 1000 - TimerSlack, `the game paused ${pause} ms after the refusal`);
@@ -375,7 +375,7 @@ const Sessions = {
                 });
             };
             const tab = await open({query, beforeLoad});
-            await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.firstWrites !== null), true,
+            await waitFor(tab, (tab) => tab.evaluate(() => window.coingameForTests.firstWrites !== null), true,
                 "the game's first writes");
             // A screen reader is told of it as new text once the game waits
             // for a line, and not as the page is read.
@@ -385,7 +385,7 @@ const Sessions = {
                 const read = new DOMParser().parseFromString(await (await fetch(location.pathname)).text(),
                     "text/html").getElementById("screen-text");
                 return {page: read.textContent, hidden: read.getAttribute("aria-hidden"),
-                    firstWrites: window.coingame.firstWrites, shown: window.coingame.screen.text()};
+                    firstWrites: window.coingameForTests.firstWrites, shown: window.coingameForTests.screen.text()};
             });
             assert.equal(hidden, "true", `${query || "no seed"}: the first screen hidden from screen readers as read`);
             // As on a console: the game's line ends are CR LF, the screen's LF.
@@ -412,7 +412,7 @@ const Sessions = {
             answers.map(([, output]) => output).join(""));
         const late = await serve(site, {delays: {"coingame.wasm": 1500}});
         const tab = await open({site: late});
-        const before = (tab) => tab.evaluate(() => window.coingame.events.length);
+        const before = (tab) => tab.evaluate(() => window.coingameForTests.events.length);
         assert.equal(await before(tab), 0, "the game had written before the lines were typed");
         await tab.evaluate(() => document.getElementById("line").focus());
         for (const [typed] of answers) {
@@ -436,7 +436,7 @@ const Sessions = {
             const read = async (tab) => {
                 try {
                     return await tab.evaluate(() => performance.getEntriesByType("navigation")[0].type === "reload" &&
-                        document.getElementById("line") !== null && window.coingame === undefined);
+                        document.getElementById("line") !== null && !window.coingameStart?.scriptsRan);
                 } catch {
                     // Between two documents.
                     return false;
@@ -473,10 +473,10 @@ const Sessions = {
                 script.text.includes("compileStreaming(fetch(\"coingame.wasm\"") ? "inline: compiles" : "inline"),
             stylesheets: document.querySelectorAll("link[rel=stylesheet]").length,
             styles: document.querySelectorAll("style").length,
-        })), {scripts: ["inline: compiles", "coingame.js, deferred", "inline", "scripts.js, deferred", "inline"],
+        })), {scripts: ["inline: compiles", "coingame.js, deferred", "scripts.js, deferred", "inline"],
             stylesheets: 0, styles: 1});
         assert.match(tab.site.policy,
-            /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+\/]{43}='){3}; style-src 'self' 'sha256-[A-Za-z0-9+\/]{43}=';/);
+            /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+\/]{43}='){2}; style-src 'self' 'sha256-[A-Za-z0-9+\/]{43}=';/);
         await tab.close();
     },
 
@@ -666,7 +666,7 @@ const Sessions = {
         const beforeLoad = engine === "webkit" ? null : () => {
             document.addEventListener("DOMContentLoaded", () => {
                 const shown = document.getElementById("screen-text");
-                window.firstShown = {text: shown.textContent, written: window.coingame.events.length, changes: 0};
+                window.firstShown = {text: shown.textContent, written: window.coingameForTests.events.length, changes: 0};
                 new MutationObserver((records) => { window.firstShown.changes += records.length; })
                     .observe(shown, {childList: true, subtree: true, characterData: true});
             });
@@ -680,10 +680,10 @@ const Sessions = {
             await paste(tab, `${rules[0]}\n${back[0]}\n`.repeat(times));
             await waitForScreen(tab, lines(menu[1] + `${rules[0]}\n${back[0]}\n`.repeat(times) +
                 (rules[1] + back[1]).repeat(times)));
-            const kept = await tab.evaluate(() => window.coingame.screen.text().split("\n").slice(-101).join("\n"));
+            const kept = await tab.evaluate(() => window.coingameForTests.screen.text().split("\n").slice(-101).join("\n"));
             await tab.reload();
             await waitFor(tab, restoredAndPauses, [true, 0], `${what}: brought back`);
-            assert.equal(await tab.evaluate(() => window.coingame.screen.text()), kept, `${what}: the screen brought back`);
+            assert.equal(await tab.evaluate(() => window.coingameForTests.screen.text()), kept, `${what}: the screen brought back`);
             if (beforeLoad) {
                 assert.deepEqual(await tab.evaluate(() => window.firstShown), {text: kept, written: 0, changes: 0},
                     `${what}: the screen as the page was read`);
@@ -750,7 +750,7 @@ const Sessions = {
             // What the screen showed as the page went away, to tell that the
             // reload came while the game still paused.
             await tab.evaluate(() => addEventListener("pagehide",
-                () => sessionStorage.setItem("screen-at-reload", window.coingame.screen.text())));
+                () => sessionStorage.setItem("screen-at-reload", window.coingameForTests.screen.text())));
             await typeLine(tab, refused[0]);
             await waitFor(tab, screen, lines(refusal), "the refusal");
             await tab.ctrl("d");
@@ -820,7 +820,7 @@ const Sessions = {
             const read = async (tab) => {
                 try {
                     const [type, scripts, shown] = await tab.evaluate(() => [
-                        performance.getEntriesByType("navigation")[0].type, window.coingame !== undefined,
+                        performance.getEntriesByType("navigation")[0].type, window.coingameStart?.scriptsRan === true,
                         document.getElementById("screen-text").textContent]);
                     return [type, scripts, lines(shown)];
                 } catch {
@@ -940,9 +940,9 @@ const Sessions = {
         const cases = {
             "cut short": (record) => JSON.stringify(record).slice(0, 40),
             "of another format": (record) => JSON.stringify({...record, format: record.format + 1}),
-            "whose game wrote otherwise": (record) => JSON.stringify({...record, check: record.check ^ 1}),
+            "whose game wrote otherwise": (record) => JSON.stringify({...record, checkWhenKept: record.checkWhenKept ^ 1}),
             "with a line changed": (record) => JSON.stringify({...record,
-                typed: record.typed.map(([at, typed], index) => [at, index === 5 ? "1\n" : typed])}),
+                lines: record.lines.map((line, index) => (index === 5 ? {...line, text: "1\n"} : line))}),
             "not JSON": () => "coingame",
         };
         for (const [what, damage] of Object.entries(cases)) {
@@ -1807,7 +1807,7 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
             const tab = await open();
             await waitForScreen(tab, screenAfter([menu]));
             times.push(await pasteToFarewell(tab, count));
-            const shownLines = await tab.evaluate(() => window.coingame.screen.text().split("\n").length);
+            const shownLines = await tab.evaluate(() => window.coingameForTests.screen.text().split("\n").length);
             assert.ok(shownLines <= 2001, `the screen keeps ${shownLines} lines`);
             await tab.close();
         }
