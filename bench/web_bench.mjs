@@ -178,8 +178,8 @@ async function endTime(tab) {
         document.getElementById("line").addEventListener("keydown", () => { window.pressedAt = performance.now(); });
     });
     await tab.ctrl("d");
-    await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.gamesFinished), 1, "the game's end");
-    return tab.evaluate(() => window.coingame.events.find(({kind}) => kind === "exit").at - window.pressedAt);
+    await waitFor(tab, (tab) => tab.evaluate(() => window.coingameForTests.gamesFinished), 1, "the game's end");
+    return tab.evaluate(() => window.coingameForTests.events.find(({kind}) => kind === "exit").at - window.pressedAt);
 }
 
 // From the start of a reload to the kept game's last prompt on the screen,
@@ -193,9 +193,9 @@ async function reloadTime(tab, count) {
             form.requestSubmit();
         }
     }, count);
-    await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.screen.text().endsWith("５を入力\n")), true,
+    await waitFor(tab, (tab) => tab.evaluate(() => window.coingameForTests.screen.text().endsWith("５を入力\n")), true,
         "the last menu");
-    const last = await tab.evaluate(() => window.coingame.screen.text().slice(-500));
+    const last = await tab.evaluate(() => window.coingameForTests.screen.text().slice(-500));
     // Looked for once a frame from the start of the page.
     await tab.page.evaluateOnNewDocument((last) => {
         const look = () => {
@@ -203,7 +203,7 @@ async function reloadTime(tab, count) {
                 document.getElementById("screen")?.textContent.endsWith(last)) {
                 performance.mark("screen-back");
             }
-            if (window.coingame?.restored) {
+            if (window.coingameForTests?.restored) {
                 performance.mark("game-back");
             } else {
                 requestAnimationFrame(look);

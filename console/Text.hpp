@@ -70,7 +70,7 @@ private:
     mutable std::string otherCharset_;
     mutable std::optional<std::string> other_;
 
-    // The texts alive, linked in the order they were made.
+    // The texts alive, linked newest first: each made goes in at the front.
     static inline Text* first_ = nullptr;
     Text* previous_ = nullptr;
     Text* next_ = nullptr;

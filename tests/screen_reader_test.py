@@ -490,6 +490,18 @@ class ScreenReaderTest:
         self.play("", text(menu(20)))
         self.play("12", text(LF + menu(20)))
 
+    def test_a_game_brought_back_by_a_reload_is_heard(self):
+        # The kept screen is told once the game is back, though how much of
+        # it an engine speaks varies: its latest line is heard, and the
+        # reply to the next line typed.
+        _, rules, back = SESSIONS["tour"][:3]
+        self.play(rules[0], rules[1])
+        start = self.press("F5")
+        prompt = bare(rules[1].rstrip("\n").split("\n")[-1])
+        wait_until(lambda: any(prompt in bare(said) for said in self.log.said(start)),
+                   f"the kept screen's {prompt!r} spoken after the reload", alive=self.alive)
+        self.play(back[0], back[1])
+
     def tab_to(self, key):
         """Tabs from the field to a key, and gives the name that Orca says."""
         for _ in range(KEYS.index(key) + 1):

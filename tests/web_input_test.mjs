@@ -8,32 +8,20 @@
 //   node --test tests/web_input_test.mjs
 
 import assert from "node:assert/strict";
-import {readFileSync} from "node:fs";
 import {createRequire} from "node:module";
 import {test} from "node:test";
-import vm from "node:vm";
+import {LineInput} from "../web/line-input.js";
+import {WaitingLines} from "../web/waiting-lines.js";
 
 const require = createRequire(new URL("../web/package.json", import.meta.url));
 const fc = require("fast-check");
-
-// The page's scripts, each a plain script that defines its class.
-function pageClasses(...names) {
-    const context = vm.createContext({TextEncoder, Uint8Array});
-    for (const name of names) {
-        vm.runInContext(readFileSync(new URL(`../web/${name}`, import.meta.url), "utf8"), context, {filename: name});
-    }
-    return context;
-}
-
-const {TypedLines} = vm.runInContext("({TypedLines})", pageClasses("typed-lines.js"));
-const {LineInput} = vm.runInContext("({LineInput})", pageClasses("line-input.js"));
 
 test("any split of the typed text into adds and of the reads into sizes gives the game the same bytes", async () => {
     await fc.assert(fc.asyncProperty(
         fc.array(fc.string({unit: "grapheme", maxLength: 12}), {minLength: 1, maxLength: 8}),
         fc.array(fc.integer({min: 1, max: 16}), {minLength: 1, maxLength: 8}),
         async (adds, sizes) => {
-            const typed = new TypedLines();
+            const typed = new WaitingLines();
             adds.forEach((text) => typed.add(text));
             typed.end();
             const received = [];
@@ -50,7 +38,7 @@ test("any split of the typed text into adds and of the reads into sizes gives th
 });
 
 test("a read waits for the next line, and meets the end once the input has ended", async () => {
-    const typed = new TypedLines();
+    const typed = new WaitingLines();
     const reading = typed.read(8);
     typed.add("42\n");
     assert.deepEqual([...await reading], [...new TextEncoder().encode("42\n")]);

@@ -166,7 +166,7 @@ const DesktopWindow = {width: 960, height: 720};
 // puppeteer's own waiting. A page that loads itself again meanwhile
 // answers nothing until it has.
 async function untilStarted(tab) {
-    const started = () => tab.evaluate(() => window.coingame !== undefined || document.readyState === "complete")
+    const started = () => tab.evaluate(() => window.coingameStart?.scriptsRan === true || document.readyState === "complete")
         .catch(() => false);
     for (const deadline = Date.now() + 30000; !(await started());) {
         assert.ok(Date.now() < deadline, "the page did not start");
@@ -518,7 +518,7 @@ export function screenAfter(steps) {
 }
 
 export async function screen(tab) {
-    return lines(await tab.evaluate(() => window.coingame.screen.text()));
+    return lines(await tab.evaluate(() => window.coingameForTests.screen.text()));
 }
 
 // Waits, up to a bound that only a hang reaches, until fn(tab) gives what
@@ -556,7 +556,7 @@ export async function play(tab, steps, first = 0) {
 }
 
 export function gameEnds(tab, count = 1) {
-    return waitFor(tab, (tab) => tab.evaluate(() => window.coingame.gamesFinished), count, "games finished");
+    return waitFor(tab, (tab) => tab.evaluate(() => window.coingameForTests.gamesFinished), count, "games finished");
 }
 
 // A paste into the input field, as the browser delivers one.
@@ -573,7 +573,7 @@ export function paste(tab, text) {
 
 // The game's latest writes, reads and end, timed by the page.
 export function events(tab) {
-    return tab.evaluate(() => window.coingame.events);
+    return tab.evaluate(() => window.coingameForTests.events);
 }
 
 // The time, taken in the page, from a paste of count lines that select
@@ -587,7 +587,7 @@ export function pasteToFarewell(tab, count) {
         const started = performance.now();
         document.getElementById("line").dispatchEvent(event);
         const check = () => {
-            if (window.coingame.screen.text().endsWith("\n終了します。\n\n")) {
+            if (window.coingameForTests.screen.text().endsWith("\n終了します。\n\n")) {
                 done(performance.now() - started);
             } else {
                 setTimeout(check, 5);

@@ -115,7 +115,7 @@ const Farewell = "\n終了します。\n\n";
 // Whether the game on the page was brought back by a reload, and how many
 // of its pauses it has waited since.
 function restoredAndPauses(tab) {
-    return tab.evaluate(() => [window.coingame.restored, window.coingame.pausesWaited]);
+    return tab.evaluate(() => [window.coingameForTests.restored, window.coingameForTests.pausesWaited]);
 }
 
 // What the page keeps of this tab's game.
@@ -279,7 +279,7 @@ const Sessions = {
         });
         await typeLine(tab, refused[0]);
         await waitForScreen(tab, screenAfter([menuStep, stake, refused]));
-        assert.equal(await tab.evaluate(() => window.coingame.screen.bells), 1);
+        assert.equal(await tab.evaluate(() => window.coingameForTests.screen.bells), 1);
         assert.deepEqual(await tab.evaluate(() => window.flashes), ["invert(1)"], "the bell's flash");
         const pause = await pauseAfter(tab, "少なすぎます！");
         assert.ok(pause >= 1000 - TimerSlack, `the game paused ${pause} ms after the refusal`);
@@ -375,7 +375,7 @@ const Sessions = {
                 });
             };
             const tab = await open({query, beforeLoad});
-            await waitFor(tab, (tab) => tab.evaluate(() => window.coingame.firstWrites !== null), true,
+            await waitFor(tab, (tab) => tab.evaluate(() => window.coingameForTests.firstWrites !== null), true,
                 "the game's first writes");
             // A screen reader is told of it as new text once the game waits
             // for a line, and not as the page is read.
@@ -385,7 +385,7 @@ const Sessions = {
                 const read = new DOMParser().parseFromString(await (await fetch(location.pathname)).text(),
                     "text/html").getElementById("screen-text");
                 return {page: read.textContent, hidden: read.getAttribute("aria-hidden"),
-                    firstWrites: window.coingame.firstWrites, shown: window.coingame.screen.text()};
+                    firstWrites: window.coingameForTests.firstWrites, shown: window.coingameForTests.screen.text()};
             });
             assert.equal(hidden, "true", `${query || "no seed"}: the first screen hidden from screen readers as read`);
             // As on a console: the game's line ends are CR LF, the screen's LF.
@@ -404,15 +404,23 @@ const Sessions = {
         }
     },
 
-    "lines entered before the page's scripts or the game's code have come reach the game, in order": async (open, engine) => {
+    "lines entered before the page's scripts or the game's code have come, typed or with the on-screen keys, reach the game, in order": async (open, engine) => {
         // As on a console, every line typed ahead shows at once, and the game
         // answers them in turn.
         const [menuStep, ...answers] = sessions.tour.slice(0, 4);
+        const enterLine = {
+            typed: typeLine,
+            tapped: async (tab, line) => {
+                for (const key of [...line, "Enter"]) {
+                    await tab.click(key);
+                }
+            },
+        };
         const typedAhead = lines(menuStep[1] + answers.map(([typed]) => typed + "\n").join("") +
             answers.map(([, output]) => output).join(""));
         const late = await serve(site, {delays: {"coingame.wasm": 1500}});
         const tab = await open({site: late});
-        const before = (tab) => tab.evaluate(() => window.coingame.events.length);
+        const before = (tab) => tab.evaluate(() => window.coingameForTests.events.length);
         assert.equal(await before(tab), 0, "the game had written before the lines were typed");
         await tab.evaluate(() => document.getElementById("line").focus());
         for (const [typed] of answers) {
@@ -426,7 +434,7 @@ const Sessions = {
         await tab.close();
         stop(late.server);
         // Only puppeteer's engines can type into a page that is still loading.
-        if (engine !== "webkit") {
+        for (const how of engine === "webkit" ? [] : ["typed", "tapped"]) {
             const slow = await serve(site, {delays: {"scripts.js": 1500, "coingame.wasm": 1500}});
             const reloaded = await open({site: slow});
             await reloaded.evaluate(() => {
@@ -436,20 +444,20 @@ const Sessions = {
             const read = async (tab) => {
                 try {
                     return await tab.evaluate(() => performance.getEntriesByType("navigation")[0].type === "reload" &&
-                        document.getElementById("line") !== null && window.coingame === undefined);
+                        document.getElementById("line") !== null && !window.coingameStart?.scriptsRan);
                 } catch {
                     // Between two documents.
                     return false;
                 }
             };
-            await waitFor(reloaded, read, true, "the page read again, its scripts not yet come");
+            await waitFor(reloaded, read, true, `${how}: the page read again, its scripts not yet come`);
             await reloaded.evaluate(() => document.getElementById("line").focus());
             for (const [typed] of answers) {
-                await typeLine(reloaded, typed);
+                await enterLine[how](reloaded, typed);
             }
-            assert.equal(await read(reloaded), true, "the page's scripts ran before the last line was typed");
+            assert.equal(await read(reloaded), true, `${how}: the page's scripts ran before the last line was entered`);
             await reloaded.started();
-            await waitForScreen(reloaded, typedAhead);
+            await waitFor(reloaded, screen, typedAhead, `${how}: the screen`);
             await reloaded.close();
             stop(slow.server);
         }
@@ -473,10 +481,10 @@ const Sessions = {
                 script.text.includes("compileStreaming(fetch(\"coingame.wasm\"") ? "inline: compiles" : "inline"),
             stylesheets: document.querySelectorAll("link[rel=stylesheet]").length,
             styles: document.querySelectorAll("style").length,
-        })), {scripts: ["inline: compiles", "coingame.js, deferred", "inline", "scripts.js, deferred", "inline"],
+        })), {scripts: ["inline: compiles", "coingame.js, deferred", "scripts.js, deferred", "inline"],
             stylesheets: 0, styles: 1});
         assert.match(tab.site.policy,
-            /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+\/]{43}='){3}; style-src 'self' 'sha256-[A-Za-z0-9+\/]{43}=';/);
+            /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+\/]{43}='){2}; style-src 'self' 'sha256-[A-Za-z0-9+\/]{43}=';/);
         await tab.close();
     },
 
@@ -642,17 +650,37 @@ const Sessions = {
         await tab.close();
     },
 
-    "a reload brings back the game where it was, and what is typed next plays on as without it": async (open) => {
+    "a reload brings back the game where it was, its screen's markup and all, told to a screen reader, and what is typed next plays on as without it": async (open) => {
         const {tour} = sessions;
+        // The kept screen comes back with its markup (leaders hidden from
+        // speech, the last line's block open), told to a screen reader, and
+        // the next line typed shows at the end of its prompt.
+        const shownScreen = (tab) => tab.evaluate(() => {
+            const shown = document.getElementById("screen-text");
+            return {markup: shown.innerHTML, hidden: shown.getAttribute("aria-hidden"),
+                blocks: [...shown.childNodes].map((node) => node.textContent)};
+        });
         // A rules screen; the stake; smaller or larger; let it ride; the
         // menu 6 coins up; the number-guessing prompt; a miss.
         for (const cut of [1, 5, 6, 7, 10, 11, 12]) {
             const tab = await open();
             await play(tab, tour.slice(0, cut + 1));
+            const before = await shownScreen(tab);
             await tab.reload();
             await waitForScreen(tab, screenAfter(tour.slice(0, cut + 1)));
             await waitFor(tab, restoredAndPauses, [true, 0], `brought back after step ${cut}`);
-            await play(tab, tour, cut + 1);
+            const {markup, hidden} = await shownScreen(tab);
+            assert.deepEqual({markup, hidden}, {markup: (await keptRecord(tab)).screen, hidden: null},
+                `after step ${cut}: the screen brought back`);
+            assert.equal(markup, before.markup.slice(-markup.length), `after step ${cut}: the kept screen's markup`);
+            await play(tab, tour.slice(0, cut + 2), cut + 1);
+            const prompt = before.blocks.at(-1).split("\n").at(-1);
+            if (prompt !== "") {
+                const {blocks} = await shownScreen(tab);
+                assert.ok(blocks.some((block) => block.endsWith(`${prompt}${tour[cut + 1][0]}\n`)),
+                    `after step ${cut}: the line typed at the end of its prompt's block, in ${JSON.stringify(blocks.slice(-3))}`);
+            }
+            await play(tab, tour, cut + 2);
             await gameEnds(tab);
             await waitForScreen(tab, lines(transcript(tour) + NewGameNote));
             await tab.close();
@@ -666,7 +694,7 @@ const Sessions = {
         const beforeLoad = engine === "webkit" ? null : () => {
             document.addEventListener("DOMContentLoaded", () => {
                 const shown = document.getElementById("screen-text");
-                window.firstShown = {text: shown.textContent, written: window.coingame.events.length, changes: 0};
+                window.firstShown = {text: shown.textContent, written: window.coingameForTests.events.length, changes: 0};
                 new MutationObserver((records) => { window.firstShown.changes += records.length; })
                     .observe(shown, {childList: true, subtree: true, characterData: true});
             });
@@ -680,10 +708,10 @@ const Sessions = {
             await paste(tab, `${rules[0]}\n${back[0]}\n`.repeat(times));
             await waitForScreen(tab, lines(menu[1] + `${rules[0]}\n${back[0]}\n`.repeat(times) +
                 (rules[1] + back[1]).repeat(times)));
-            const kept = await tab.evaluate(() => window.coingame.screen.text().split("\n").slice(-101).join("\n"));
+            const kept = await tab.evaluate(() => window.coingameForTests.screen.text().split("\n").slice(-101).join("\n"));
             await tab.reload();
             await waitFor(tab, restoredAndPauses, [true, 0], `${what}: brought back`);
-            assert.equal(await tab.evaluate(() => window.coingame.screen.text()), kept, `${what}: the screen brought back`);
+            assert.equal(await tab.evaluate(() => window.coingameForTests.screen.text()), kept, `${what}: the screen brought back`);
             if (beforeLoad) {
                 assert.deepEqual(await tab.evaluate(() => window.firstShown), {text: kept, written: 0, changes: 0},
                     `${what}: the screen as the page was read`);
@@ -707,6 +735,111 @@ const Sessions = {
         await waitFor(tab, restoredAndPauses, [true, 0], "brought back");
         await typeLine(tab, ahead[1][0]);
         await waitForScreen(tab, lines(shown + ahead[1][0] + "\n" + ahead[1][1]));
+        await tab.close();
+    },
+
+    "a reload at once in the refusal's pause shows the refusal again, and does not ring its bell again": async (open) => {
+        const [menuStep, stake, refused] = sessions.typed_ahead;
+        const tab = await open();
+        await play(tab, [menuStep, stake]);
+        await typeLine(tab, refused[0]);
+        await waitFor(tab, screen, lines(transcript([menuStep, stake]) + refused[0] + "\n少なすぎます！\n"), "the refusal");
+        // Kept last as the stake was typed, before the refusal and its bell,
+        // which the game brought back writes again.
+        const {screen: keptScreen} = await keptRecord(tab);
+        assert.ok(!keptScreen.includes("少なすぎます！"), `the screen kept before the reload: ${keptScreen}`);
+        await tab.reload();
+        await waitForScreen(tab, screenAfter([menuStep, stake, refused]));
+        await waitFor(tab, restoredAndPauses, [true, 0], "brought back");
+        assert.deepEqual(await tab.evaluate(() => [window.coingameForTests.screen.bells,
+            document.getElementById("screen").classList.contains("bell")]), [0, false], "the bell after the reload");
+        await tab.close();
+    },
+
+    "a kept game found not to be the one kept gives way to a new game, and the lines entered while it came back play there": async (open) => {
+        const {tour} = sessions;
+        const delays = {};
+        const slow = await serve(site, {delays});
+        const tab = await open({site: slow});
+        await play(tab, tour.slice(0, 7));
+        const record = await keptRecord(tab);
+        await tab.evaluate((text) => sessionStorage.setItem("coingame-game", text),
+            JSON.stringify({...record, checkWhenKept: record.checkWhenKept ^ 1}));
+        // The game's code from the network, held back until a line is typed.
+        await tab.evaluate(async () => {
+            await navigator.serviceWorker?.ready;
+            for (const name of await caches.keys()) {
+                await (await caches.open(name)).delete("coingame.wasm");
+            }
+        });
+        let release;
+        delays["coingame.wasm"] = new Promise((released) => { release = released; });
+        await tab.reload();
+        await waitForScreen(tab, screenAfter(tour.slice(0, 7)));
+        await typeLine(tab, numberGuessRules[0]);
+        release();
+        await waitForScreen(tab, screenAfter([menu, numberGuessRules]));
+        assert.deepEqual(await restoredAndPauses(tab), [false, 0]);
+        await tab.close({allow: IconCutShort});
+        stop(slow.server);
+    },
+
+    "a game that writes no first screen, given a bad seed, leaves its error alone on the screen, told to a screen reader": async (open) => {
+        const tab = await open({query: "?seed=abc"});
+        await gameEnds(tab);
+        assert.deepEqual(await tab.evaluate(() => [window.coingameForTests.screen.text(),
+            document.getElementById("screen-text").getAttribute("aria-hidden")]),
+        ["coingame: the seed must be a whole number from -2147483648 to 4294967295, not 'abc' (see coingame --help)\n" +
+            NewGameNote, null]);
+        await tab.close();
+    },
+
+    "a first screen in the page other than the game's gives way to the game's, and the page says so": async (open) => {
+        const folder = siteWithout();
+        try {
+            const page = path.join(folder, "index.html");
+            writeFileSync(page, readFileSync(page, "utf8").replace("コインの枚数 20 枚", "コインの枚数 21 枚"));
+            const own = await serve(folder);
+            const tab = await open({site: own});
+            await waitForScreen(tab, screenAfter([menu]));
+            assert.equal(await tab.evaluate(() => document.getElementById("screen-text").getAttribute("aria-hidden")), null);
+            await play(tab, sessions.number_guess_rules);
+            // WebKit's driver shows no console.
+            if (tab.problems) {
+                assert.deepEqual(tab.problems, ["coingame: the page's first screen is not the game's"]);
+            }
+            await tab.close({allow: /^coingame: the page's first screen is not the game's$/});
+            stop(own.server);
+        } finally {
+            rmSync(folder, {recursive: true});
+        }
+    },
+
+    "the scrollback stays within the screen's 2,000 lines, also of answers typed at prompts that leave their line open": async (open) => {
+        // 1,200 round trips to a rules screen, whose prompt leaves its line
+        // open, each answer entered once its prompt shows.
+        const [, rules, back] = sessions.tour;
+        const tab = await open();
+        await waitForScreen(tab, screenAfter([menu]));
+        // Played in the page, as a driver's round trip for each would take
+        // minutes; the driver looks in until it is done.
+        await tab.evaluate((answers, times) => {
+            const field = document.getElementById("line");
+            window.answersLeft = answers.length * times;
+            document.addEventListener("coingame-waiting", () => setTimeout(() => {
+                if (window.answersLeft > 0) {
+                    field.value = answers[window.answersLeft % answers.length];
+                    window.answersLeft -= 1;
+                    field.form.requestSubmit();
+                }
+            }));
+            document.dispatchEvent(new Event("coingame-waiting"));
+        }, [rules[0], back[0]], 1200);
+        await waitFor(tab, (tab) => tab.evaluate(() => window.answersLeft), 0, "answers left", 300000);
+        await waitFor(tab, async (tab) => (await screen(tab)).endsWith(lines(transcript([back]))), true,
+            "the menu after the last answer");
+        const lineEnds = await tab.evaluate(() => window.coingameForTests.screen.text().split("\n").length - 1);
+        assert.ok(lineEnds <= 2000, `the screen keeps ${lineEnds} lines`);
         await tab.close();
     },
 
@@ -750,7 +883,7 @@ const Sessions = {
             // What the screen showed as the page went away, to tell that the
             // reload came while the game still paused.
             await tab.evaluate(() => addEventListener("pagehide",
-                () => sessionStorage.setItem("screen-at-reload", window.coingame.screen.text())));
+                () => sessionStorage.setItem("screen-at-reload", window.coingameForTests.screen.text())));
             await typeLine(tab, refused[0]);
             await waitFor(tab, screen, lines(refusal), "the refusal");
             await tab.ctrl("d");
@@ -820,7 +953,7 @@ const Sessions = {
             const read = async (tab) => {
                 try {
                     const [type, scripts, shown] = await tab.evaluate(() => [
-                        performance.getEntriesByType("navigation")[0].type, window.coingame !== undefined,
+                        performance.getEntriesByType("navigation")[0].type, window.coingameStart?.scriptsRan === true,
                         document.getElementById("screen-text").textContent]);
                     return [type, scripts, lines(shown)];
                 } catch {
@@ -940,9 +1073,9 @@ const Sessions = {
         const cases = {
             "cut short": (record) => JSON.stringify(record).slice(0, 40),
             "of another format": (record) => JSON.stringify({...record, format: record.format + 1}),
-            "whose game wrote otherwise": (record) => JSON.stringify({...record, check: record.check ^ 1}),
+            "whose game wrote otherwise": (record) => JSON.stringify({...record, checkWhenKept: record.checkWhenKept ^ 1}),
             "with a line changed": (record) => JSON.stringify({...record,
-                typed: record.typed.map(([at, typed], index) => [at, index === 5 ? "1\n" : typed])}),
+                lines: record.lines.map((line, index) => (index === 5 ? {...line, text: "1\n"} : line))}),
             "not JSON": () => "coingame",
         };
         for (const [what, damage] of Object.entries(cases)) {
@@ -1807,7 +1940,7 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
             const tab = await open();
             await waitForScreen(tab, screenAfter([menu]));
             times.push(await pasteToFarewell(tab, count));
-            const shownLines = await tab.evaluate(() => window.coingame.screen.text().split("\n").length);
+            const shownLines = await tab.evaluate(() => window.coingameForTests.screen.text().split("\n").length);
             assert.ok(shownLines <= 2001, `the screen keeps ${shownLines} lines`);
             await tab.close();
         }

@@ -9,6 +9,7 @@
 //   node web/first-screen.mjs coingame.js coingame.wasm screen-log.js OUTPUT
 
 import {readFileSync, writeFileSync} from "node:fs";
+import {pathToFileURL} from "node:url";
 import vm from "node:vm";
 
 const [gameScript, code, screenLog, output] = process.argv.slice(2);
@@ -51,11 +52,8 @@ class FakeNode {
     }
 }
 
-const context = vm.createContext({
-    document: {createDocumentFragment: () => new FakeNode(), createElement: (name) => new FakeNode(name)},
-});
-vm.runInContext(readFileSync(screenLog, "utf8"), context, {filename: screenLog});
-const render = vm.runInContext("(text) => ScreenLog.render(text)", context);
+globalThis.document = {createDocumentFragment: () => new FakeNode(), createElement: (name) => new FakeNode(name)};
+const {ScreenLog} = await import(pathToFileURL(screenLog).href);
 
 // The game's own script, as a browser runs it; it takes no file and no
 // network here, as the page hands it its code and its input.
@@ -78,7 +76,7 @@ createCoingame({
                 console.error(`${gameScript}: the game wrote ${JSON.stringify(written)} before its first read`);
                 process.exit(1);
             }
-            writeFileSync(output, render(shown).html);
+            writeFileSync(output, ScreenLog.render(shown).html);
             process.exit(0);
         },
         pauses: () => false,

@@ -1,5 +1,3 @@
-"use strict";
-
 // The game under way in this tab, kept in the tab's session storage so that
 // a reload (a phone that discarded the tab, a pull to refresh) brings it
 // back: the game is exact from its seed and the lines typed, so those are
@@ -11,9 +9,9 @@
 // the tab's own: another tab never sees it, and it goes with the tab. Where
 // the browser keeps nothing (storage off, a full quota), the game plays on
 // as if nothing were kept, and a reload starts a new one.
-class KeptGame {
+export class KeptGame {
     static Key = "coingame-game";
-    static Format = 2;
+    static Format = 3;
     // FNV-1a's start.
     static FirstCheck = 0x811c9dc5;
     // The screen's lines kept: more than a window shows.
@@ -51,26 +49,30 @@ class KeptGame {
             typeof record.seed === "string" &&
             (record.addressSeed === null || typeof record.addressSeed === "string") &&
             typeof record.screen === "string" && typeof record.ended === "boolean" &&
-            Number.isSafeInteger(record.written) && typeof record.check === "number" &&
-            Array.isArray(record.typed) && record.typed.every((entry) => Array.isArray(entry) &&
-                entry.length === 2 && Number.isSafeInteger(entry[0]) && typeof entry[1] === "string");
+            Number.isSafeInteger(record.writtenWhenKept) && typeof record.checkWhenKept === "number" &&
+            Array.isArray(record.lines) && record.lines.every((line) => line !== null && typeof line === "object" &&
+                Number.isSafeInteger(line.after) && typeof line.text === "string");
     }
 
     // A new game, once it waits for its first line, having written
-    // `written` bytes whose check was `check`: its seed and the address's.
+    // `written` bytes whose check was `check`. Its record holds the game's
+    // seed and the address's; the screen's last lines (markup); each line
+    // entered, with the bytes the game had written before it showed
+    // (after); whether the input ended; and the bytes the game had written
+    // when the record was last kept, with their check.
     start(seed, addressSeed, written, check) {
-        this.record = {format: KeptGame.Format, seed, addressSeed, screen: "", typed: [], ended: false, written,
-            check};
+        this.record = {format: KeptGame.Format, seed, addressSeed, screen: "", lines: [], ended: false,
+            writtenWhenKept: written, checkWhenKept: check};
         this.save();
     }
 
-    // Lines typed when the game had written `written` bytes, whose check
+    // A line entered when the game had written `written` bytes, whose check
     // was `check`.
     add(text, written, check) {
         if (this.record) {
-            this.record.typed.push([written, text]);
-            this.record.written = written;
-            this.record.check = check;
+            this.record.lines.push({after: written, text});
+            this.record.writtenWhenKept = written;
+            this.record.checkWhenKept = check;
             this.save();
         }
     }
@@ -78,9 +80,9 @@ class KeptGame {
     // What the game has written by the time it waits for a line: the game
     // brought back must write the same.
     reached(written, check) {
-        if (this.record && this.record.written !== written) {
-            this.record.written = written;
-            this.record.check = check;
+        if (this.record && this.record.writtenWhenKept !== written) {
+            this.record.writtenWhenKept = written;
+            this.record.checkWhenKept = check;
             this.save();
         }
     }
@@ -92,8 +94,8 @@ class KeptGame {
     end(written, check) {
         if (this.record) {
             this.record.ended = true;
-            this.record.written = written;
-            this.record.check = check;
+            this.record.writtenWhenKept = written;
+            this.record.checkWhenKept = check;
             this.save();
         }
     }
@@ -133,7 +135,7 @@ class KeptGame {
 
 // A check of the game's output, FNV-1a over its bytes, carried on from the
 // check of the bytes before them.
-function checkBytes(check, bytes) {
+export function checkBytes(check, bytes) {
     let hash = check;
     for (const byte of bytes) {
         hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;

@@ -1,5 +1,3 @@
-"use strict";
-
 // On-screen keys for a touch screen. A press goes to the line being typed as
 // the key would. Clicked or tapped, the focus stays where it was, so a
 // phone's own keyboard stays closed and a desktop player keeps typing in the
@@ -8,7 +6,7 @@
 // that the keys typed next go to the game, not to the screen reader's own
 // commands. Either way the key's status says what it did, for a screen
 // reader to speak.
-class Keypad {
+export class Keypad {
     constructor(element, lineInput, status) {
         element.addEventListener("mousedown", (event) => {
             if (event.target.closest("button")) {
@@ -53,7 +51,7 @@ class Keypad {
 // of what is in view, so the style sheet can fit the screen and the field
 // there and set the keys aside. Some browsers make the window shorter for
 // the keyboard; others keep it and pan what is in view to the field.
-function watchPhoneKeyboard(field) {
+export function watchPhoneKeyboard(field) {
     const root = document.documentElement;
     const touch = matchMedia("(pointer: coarse)");
     // Shorter than the window was at this width by more than this, the

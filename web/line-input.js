@@ -1,10 +1,8 @@
-"use strict";
-
 // The line the player is typing, in a native text field, which does input
 // methods, editing and selection right on every device. Enter hands the line
 // over; lines pasted at once are handed over as if typed one by one; Ctrl+Z
 // or Ctrl+D on an empty line ends the input, as on a console.
-class LineInput {
+export class LineInput {
     constructor(form, field, {onLines, onEnd}) {
         this.field = field;
         this.onLines = onLines;
@@ -21,10 +19,8 @@ class LineInput {
     press(key) {
         if (key === "Enter") {
             this.enter();
-        } else if (key === "Backspace") {
-            this.field.value = [...this.field.value].slice(0, -1).join("");
         } else {
-            this.field.value += key;
+            this.field.value = editedLine(this.field.value, key);
         }
     }
 
@@ -55,4 +51,10 @@ class LineInput {
         this.field.value = lines.pop();
         this.onLines(lines);
     }
+}
+
+// A line after a key other than Enter: Backspace takes its last character
+// whole, any other key is typed at its end.
+export function editedLine(value, key) {
+    return key === "Backspace" ? [...value].slice(0, -1).join("") : value + key;
 }

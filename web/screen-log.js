@@ -1,5 +1,3 @@
-"use strict";
-
 // The game's screen: everything the game writes and the lines typed, as a
 // console shows them, in a live region that screen readers announce. What is
 // written in one go of the game goes in at the end of it as a block of its
@@ -12,7 +10,7 @@
 // line in view while it is scrolled to the end, also when it is made smaller
 // (a phone's keyboard opening, the window resized), until the player scrolls
 // back.
-class ScreenLog {
+export class ScreenLog {
     static MaxLines = 2000;
     static Bell = "\x07";
 
@@ -83,11 +81,22 @@ class ScreenLog {
         // screen shows and a screen reader has spoken already as it was
         // typed, "page" for the page's own (node: how it shows).
         this.pending = [];
-        // The line ends in each element of the screen, first to last.
+        this.bells = 0;
+        this.counted();
+    }
+
+    // The screen's line ends, counted in each of its elements, first to last.
+    counted() {
         this.lineEnds = [...this.textElement.childNodes].map((node) => countLineEnds(node.textContent));
         this.lines = this.lineEnds.reduce((sum, count) => sum + count, 0);
-        this.bells = 0;
         this.toEnd();
+    }
+
+    // The screen shows this markup alone, and nothing that was about to show.
+    reset(markup) {
+        this.pending = [];
+        this.textElement.innerHTML = markup;
+        this.counted();
     }
 
     // The game's text.
@@ -215,7 +224,8 @@ class ScreenLog {
             this.lineEnds.push(writtenEnds);
             this.lines += writtenEnds;
         }
-        while (this.lines - this.lineEnds[0] >= ScreenLog.MaxLines) {
+        // Whole blocks go, so the screen may keep fewer lines, never more.
+        while (this.lines > ScreenLog.MaxLines) {
             this.textElement.firstChild.remove();
             this.lines -= this.lineEnds.shift();
         }
@@ -265,7 +275,7 @@ class ScreenLog {
     }
 }
 
-function countLineEnds(text) {
+export function countLineEnds(text) {
     let count = 0;
     for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) {
         count += 1;
@@ -274,7 +284,7 @@ function countLineEnds(text) {
 }
 
 // The text from the start of its last count lines on.
-function lastLines(text, count) {
+export function lastLines(text, count) {
     let start = text.length;
     for (let seen = 0; seen <= count; seen++) {
         start = start === 0 ? -1 : text.lastIndexOf("\n", start - 1);
