@@ -30,6 +30,10 @@
 // the site and the zip is the file beside it. Speed is measured by
 // bench/web_bench.mjs, not here.
 //
+// The engines run side by side, each in a process of its own (see
+// web_run.mjs), as many at once as there are cores; the temporary files,
+// the browsers' too, go to a folder beside the site, tmp/ENGINE.
+//
 // Run one test with node's --test-name-pattern=TEXT ahead of the file's name.
 //
 //   xvfb-run -a node tests/web_test.mjs --site build-web/web/site --zip build-web/coingame-1.0.0-web.zip
@@ -48,6 +52,7 @@ import {brotliDecompressSync, gunzipSync} from "node:zlib";
 
 import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, pasteToFarewell, play, require, screen,
     screenAfter, serve, serveSite, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen} from "./web_page.mjs";
+import {endWithParent, ownTemporaryFolder, sideBySide} from "./web_run.mjs";
 
 const {values: options} = parseArgs({
     options: {
@@ -60,6 +65,16 @@ const {values: options} = parseArgs({
 });
 const site = path.resolve(options.site);
 assert.ok(existsSync(path.join(site, "index.html")), `no page in ${site}`);
+for (const engine of options.engines.split(",")) {
+    assert.ok(Object.hasOwn(Engines, engine), `no engine ${engine}: ${Object.keys(Engines).join(", ")}`);
+}
+// More than one engine: each in a process of its own, side by side.
+if (options.engines.includes(",")) {
+    process.exit(await sideBySide(new URL(import.meta.url).pathname, options.engines.split(","), process.argv.slice(2)));
+}
+endWithParent();
+// Beside the site, in the build tree.
+ownTemporaryFolder(path.resolve(site, "..", "tmp", options.engines));
 const source = new URL("..", import.meta.url).pathname;
 // Enough for the pause of the game's own timer, whose clock a browser may
 // round to a millisecond or a few.
