@@ -26,7 +26,7 @@ const {values: options} = parseArgs({options: {site: {type: "string"}}, strict: 
 const site = path.resolve(options.site ?? "");
 assert.ok(existsSync(path.join(site, "index.html")), `no page in ${site}`);
 // Beside the site, in the build tree, as web_test.mjs's.
-ownTemporaryFolder(path.resolve(site, "..", "tmp", "nginx"));
+ownTemporaryFolder(path.resolve(site, "..", "tmp"), "nginx");
 
 // Debian's nginx, and the file through which Debian's package of the
 // Brotli module has nginx load it.

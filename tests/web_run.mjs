@@ -8,29 +8,37 @@
 // temporary files, and its browsers', in a folder of its own.
 
 import {fork} from "node:child_process";
-import {mkdirSync, readFileSync, rmdirSync, rmSync} from "node:fs";
+import {mkdirSync, readdirSync, readFileSync, rmdirSync, rmSync} from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
 // Sends the temporary files of this process and of every program it starts
-// (the browsers and drivers, their profiles) to folder, under the build
-// tree, and the caches and settings the browsers would keep in the home
-// folder (shaders, GStreamer's and dconf's) below it: emptied now, as a run
-// that was killed leaves its own there, and removed at the end. Nothing goes
-// to /tmp or stays in the home folder.
-export function ownTemporaryFolder(folder) {
-    rmSync(folder, {recursive: true, force: true});
-    mkdirSync(folder, {recursive: true});
+// (the browsers and drivers, their profiles) to a folder of its own in
+// parent, under the build tree, named and numbered for it (NAME-PID), and
+// the caches and settings the browsers would keep in the home folder
+// (shaders, GStreamer's and dconf's) below it; removed at the end. Those a
+// run that was killed left there, whose process is gone, go now. Nothing
+// goes to /tmp or stays in the home folder.
+export function ownTemporaryFolder(parent, name) {
+    mkdirSync(parent, {recursive: true});
+    for (const entry of readdirSync(parent)) {
+        const pid = Number(entry.match(/-(\d+)$/)?.[1]);
+        if (pid && !alive(pid)) {
+            rmSync(path.join(parent, entry), {recursive: true, force: true});
+        }
+    }
+    const folder = path.join(parent, `${name}-${process.pid}`);
+    mkdirSync(folder);
     process.env.TMPDIR = folder;
-    for (const [variable, name] of [["XDG_CACHE_HOME", "cache"], ["XDG_CONFIG_HOME", "config"], ["XDG_DATA_HOME", "data"],
-        ["XDG_STATE_HOME", "state"]]) {
-        process.env[variable] = path.join(folder, name);
+    for (const [variable, subfolder] of [["XDG_CACHE_HOME", "cache"], ["XDG_CONFIG_HOME", "config"],
+        ["XDG_DATA_HOME", "data"], ["XDG_STATE_HOME", "state"]]) {
+        process.env[variable] = path.join(folder, subfolder);
     }
     process.on("exit", () => {
         rmSync(folder, {recursive: true, force: true});
-        // The folder of them all, once the last is gone.
+        // The parent too, once the last is gone.
         try {
-            rmdirSync(path.dirname(folder));
+            rmdirSync(parent);
         } catch (error) {
             if (!["ENOTEMPTY", "ENOENT"].includes(error.code)) {
                 throw error;
@@ -39,10 +47,20 @@ export function ownTemporaryFolder(folder) {
     });
 }
 
+// Whether a process of that id runs (EPERM: another user's does).
+function alive(pid) {
+    try {
+        process.kill(pid, 0);
+        return true;
+    } catch (error) {
+        return error.code === "EPERM";
+    }
+}
+
 // The cores' worth of processor time that this process's cgroups allow, by
-// the limits on the way up from its own: cgroup v2's
-// cpu.max ("max 100000" or "QUOTA PERIOD"), v1's cpu.cfs_quota_us over
-// cpu.cfs_period_us (a quota of -1 for none).
+// the limits on the way up from its own: cgroup v2's cpu.max ("max 100000"
+// or "QUOTA PERIOD"), v1's cpu.cfs_quota_us over cpu.cfs_period_us (a quota
+// of -1 for none).
 function cgroupCores() {
     const read = (file) => {
         try {
@@ -119,7 +137,7 @@ export async function sideBySide(script, engines, args) {
             running.delete(engine);
             const seconds = Math.round((Date.now() - started) / 1000);
             const passed = status === 0;
-            const outcome = `${passed ? "passed" : "failed"} (${signal ?? `status ${status}`}) in ${seconds} s`;
+            const outcome = `${passed ? "passed" : `failed (${signal ?? `status ${status}`})`} in ${seconds} s`;
             print(engine, output, outcome);
             outcomes.push(`${engine} ${outcome}`);
             ended(passed);

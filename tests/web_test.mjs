@@ -32,7 +32,7 @@
 //
 // The engines run side by side, each in a process of its own (see
 // web_run.mjs), as many at once as there are cores; the temporary files,
-// the browsers' too, go to a folder beside the site, tmp/ENGINE.
+// the browsers' too, go to a folder beside the site, tmp/ENGINE-PID.
 //
 // Run one test with node's --test-name-pattern=TEXT ahead of the file's name.
 //
@@ -74,7 +74,7 @@ if (options.engines.includes(",")) {
 }
 endWithParent();
 // Beside the site, in the build tree.
-ownTemporaryFolder(path.resolve(site, "..", "tmp", options.engines));
+ownTemporaryFolder(path.resolve(site, "..", "tmp"), options.engines);
 const source = new URL("..", import.meta.url).pathname;
 // Enough for the pause of the game's own timer, whose clock a browser may
 // round to a millisecond or a few.
