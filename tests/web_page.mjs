@@ -567,7 +567,11 @@ export const Engines = {
         launch: ({env = process.env, classicScrollbars = false} = {}) => startAnswering("Firefox",
             (signal) => puppeteer.launch({
                 browser: "firefox", executablePath: killedWithThisProcess("/usr/bin/firefox-esr"), headless: true, env,
-                extraPrefsFirefox: classicScrollbars ? {"widget.gtk.overlay-scrollbars.enabled": false} : {},
+                extraPrefsFirefox: {
+                    // Not the home folder's Downloads, which it would make at start.
+                    "browser.download.folderList": 2, "browser.download.dir": path.join(os.tmpdir(), "downloads"),
+                    ...(classicScrollbars ? {"widget.gtk.overlay-scrollbars.enabled": false} : {}),
+                },
                 timeout: SessionPatience, signal,
             })),
         open: (browser, options) => PuppeteerTab.open(browser, options),
