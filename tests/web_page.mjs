@@ -537,6 +537,28 @@ class WebKitTab {
     }
 }
 
+// Chromium for Lighthouse, through Lighthouse's own launcher (its port and
+// kill() as chrome-launcher's launch gives them), with flags: started again
+// once, as the engines are, and killed with this process.
+export async function launchForLighthouse(flags) {
+    const {Launcher} = await import(require.resolve("chrome-launcher"));
+    return startAnswering("Chromium for Lighthouse", async (signal) => {
+        const chrome = new Launcher({chromePath: killedWithThisProcess("/usr/bin/chromium"), chromeFlags: flags,
+            // Its own wait, at half a second a try, outlasts the one here.
+            maxConnectionRetries: 2 * SessionPatience / 500});
+        const late = new Promise((_, failed) => signal.addEventListener("abort", () => {
+            chrome.kill();
+            // Its wait then ends at its next try, not at its last.
+            chrome.maxConnectionRetries = 0;
+            failed(new Error("abandoned"));
+        }));
+        const launched = chrome.launch();
+        launched.catch(() => {});
+        await Promise.race([launched, late]);
+        return chrome;
+    });
+}
+
 // The three engines, each from Debian's packages.
 // launch takes {env, classicScrollbars}: the browser's environment (its
 // fonts, say) and scrollbars that take room beside what they scroll, as on a

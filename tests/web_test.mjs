@@ -51,7 +51,8 @@ import {parseArgs} from "node:util";
 import {brotliDecompressSync, gunzipSync} from "node:zlib";
 
 import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, pasteToFarewell, play, require, screen,
-    screenAfter, serve, serveSite, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen} from "./web_page.mjs";
+    screenAfter, serve, serveSite, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen,
+    launchForLighthouse} from "./web_page.mjs";
 import {endWithParent, ownTemporaryFolder, sideBySide} from "./web_run.mjs";
 
 const {values: options} = parseArgs({
@@ -1844,9 +1845,7 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
     test("Lighthouse: accessibility, best practices and SEO 1.0; nothing blocks the first paint, the bytes at start stay within budget, every image is sized, no console error", async () => {
         // Both are ES modules, which Node.js 18 cannot require().
         const {default: lighthouse} = await import(require.resolve("lighthouse"));
-        const chromeLauncher = await import(require.resolve("chrome-launcher"));
-        const chrome = await chromeLauncher.launch({chromePath: "/usr/bin/chromium",
-            chromeFlags: ["--headless=new", ...ChromiumFlags]});
+        const chrome = await launchForLighthouse(["--headless=new", ...ChromiumFlags]);
         try {
             const {lhr} = await lighthouse(`${served.address}/`, {port: chrome.port, logLevel: "error"});
             for (const category of ["accessibility", "best-practices", "seo"]) {
