@@ -18,7 +18,7 @@
 
 import assert from "node:assert/strict";
 import {execFileSync, spawn} from "node:child_process";
-import {createReadStream, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import http from "node:http";
 import {createRequire} from "node:module";
 import net from "node:net";
@@ -74,7 +74,9 @@ function killedWithThisProcess(executable) {
         process.on("exit", () => rmSync(wrappers, {recursive: true, force: true}));
     }
     const wrapper = path.join(wrappers, path.basename(executable));
-    writeFileSync(wrapper, `#!/bin/sh\nexec setpriv --pdeathsig KILL ${executable} "$@"\n`, {mode: 0o755});
+    if (!existsSync(wrapper)) {
+        writeFileSync(wrapper, `#!/bin/sh\nexec setpriv --pdeathsig KILL ${executable} "$@"\n`, {mode: 0o755});
+    }
     return wrapper;
 }
 
