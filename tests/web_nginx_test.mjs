@@ -1,12 +1,12 @@
 // The site served by Debian's nginx, set up as docs/web.md tells a host:
 // that page's nginx block, as it stands, in a configuration of the test's
-// own (a free port of 127.0.0.1, a folder of its own for the pid file and
-// the temporary files, the Brotli module loaded as Debian's nginx.conf loads
-// it), nginx started as the user running the test and stopped by its pid,
-// never the machine's own nginx. Over plain HTTP, each file of the site
-// comes in the encoding asked for, with its media type, Vary and caching
-// headers; then Chromium plays a game from it, each file it loads arriving
-// compressed.
+// own (a free port of 127.0.0.1, a folder of its own under the build tree
+// for the pid file and the temporary files, the Brotli module loaded as
+// Debian's nginx.conf loads it), nginx started as the user running the
+// test and stopped by its pid, never the machine's own nginx. Over plain
+// HTTP, each file of the site comes in the encoding asked for, with its
+// media type, Vary and caching headers; then Chromium plays a game from it,
+// each file it loads arriving compressed.
 //
 //   node tests/web_nginx_test.mjs --site build-web/web/site
 
@@ -20,10 +20,13 @@ import {after, before, test} from "node:test";
 import {parseArgs} from "node:util";
 
 import {Engines, NewGameNote, freePort, gameEnds, lines, play, sessions, transcript, waitForScreen} from "./web_page.mjs";
+import {ownTemporaryFolder} from "./web_run.mjs";
 
 const {values: options} = parseArgs({options: {site: {type: "string"}}, strict: false});
 const site = path.resolve(options.site ?? "");
 assert.ok(existsSync(path.join(site, "index.html")), `no page in ${site}`);
+// Beside the site, in the build tree, as web_test.mjs's.
+ownTemporaryFolder(path.resolve(site, "..", "tmp"), "nginx");
 
 // Debian's nginx, and the file through which Debian's package of the
 // Brotli module has nginx load it.

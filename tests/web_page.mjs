@@ -18,7 +18,7 @@
 
 import assert from "node:assert/strict";
 import {execFileSync, spawn} from "node:child_process";
-import {createReadStream, mkdirSync, mkdtempSync, readFileSync, writeFileSync} from "node:fs";
+import {createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import http from "node:http";
 import {createRequire} from "node:module";
 import net from "node:net";
@@ -34,6 +34,51 @@ export const sessions = JSON.parse(execFileSync("python3", [new URL("web_session
 export const NewGameNote = "[Enter で新しいゲームを始めます]\n[press Enter for a new game]\n";
 export const ChromiumFlags = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+
+// How long a browser, or its driver, may take to start and answer a new
+// session. One that does not is started again, once, and the run says so:
+// WebKitWebDriver was seen to leave a new session unanswered for good, now
+// and then, where a second one answered.
+const SessionPatience = 60000;
+
+// Gives what start(signal) gives, starting it again once, after again(),
+// if it has not within SessionPatience; signal aborts the late one.
+async function startAnswering(what, start, again = async () => {}) {
+    for (let attempt = 1; ; attempt++) {
+        const late = new AbortController();
+        const timer = setTimeout(() => late.abort(), SessionPatience);
+        try {
+            return await start(late.signal);
+        } catch (error) {
+            if (!late.signal.aborted) {
+                throw error;
+            }
+            if (attempt === 2) {
+                throw new Error(`${what} did not answer a new session within ${SessionPatience / 1000} s, twice`);
+            }
+            console.log(`# ${what} did not answer a new session within ${SessionPatience / 1000} s: started again`);
+            await again();
+        } finally {
+            clearTimeout(timer);
+        }
+    }
+}
+
+// A browser started through the script this gives is killed when this
+// process ends, however it ends: also by SIGKILL, when nothing here can
+// close it (its own processes then end with it).
+let wrappers = null;
+function killedWithThisProcess(executable) {
+    if (wrappers === null) {
+        wrappers = mkdtempSync(path.join(os.tmpdir(), "coingame-browsers-"));
+        process.on("exit", () => rmSync(wrappers, {recursive: true, force: true}));
+    }
+    const wrapper = path.join(wrappers, path.basename(executable));
+    if (!existsSync(wrapper)) {
+        writeFileSync(wrapper, `#!/bin/sh\nexec setpriv --pdeathsig KILL ${executable} "$@"\n`, {mode: 0o755});
+    }
+    return wrapper;
+}
 
 const ContentTypes = {
     ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
@@ -297,9 +342,29 @@ const WebDriverKeys = {Enter: "\uE007", Backspace: "\uE003", Control: "\uE009"};
 
 class WebKitBrowser {
     static async launch({env = process.env} = {}) {
+        const browser = new WebKitBrowser(env);
+        await browser.startDriver();
+        return browser;
+    }
+
+    constructor(env) {
+        this.env = env;
+        // Each driver started, by its address; new sessions go to the latest.
+        this.drivers = new Map();
+        this.address = null;
+        this.killAll = () => this.drivers.forEach((driver) => killGroup(driver, "SIGKILL"));
+        process.on("exit", this.killAll);
+    }
+
+    // A driver in a process group of its own, which the browsers it opens
+    // join, so that closing it ends them too; killed when this process ends,
+    // however it ends.
+    async startDriver() {
         const port = await freePort();
-        const driver = spawn("WebKitWebDriver", [`--port=${port}`], {stdio: "ignore", env});
+        const driver = spawn("setpriv", ["--pdeathsig", "KILL", "WebKitWebDriver", `--port=${port}`],
+            {stdio: "ignore", env: this.env, detached: true});
         const address = `http://127.0.0.1:${port}`;
+        this.drivers.set(address, driver);
         for (let tries = 0; ; tries++) {
             try {
                 await fetch(`${address}/status`);
@@ -311,17 +376,22 @@ class WebKitBrowser {
                 await new Promise((later) => setTimeout(later, 100));
             }
         }
-        return new WebKitBrowser(driver, address);
-    }
-
-    constructor(driver, address) {
-        this.driver = driver;
         this.address = address;
     }
 
-    async command(method, route, body) {
-        const response = await fetch(`${this.address}${route}`, {
-            method, headers: {"Content-Type": "application/json"}, body: body && JSON.stringify(body),
+    // A new session, which stays with the driver that opened it; a driver
+    // that does not answer is left to close().
+    newSession(capabilities) {
+        return startAnswering("WebKitWebDriver", async (signal) => {
+            const {address} = this;
+            const {sessionId} = await this.command("POST", "/session", {capabilities}, {address, signal});
+            return {address, session: `/session/${sessionId}`};
+        }, () => this.startDriver());
+    }
+
+    async command(method, route, body, {address = this.address, signal} = {}) {
+        const response = await fetch(`${address}${route}`, {
+            method, headers: {"Content-Type": "application/json"}, body: body && JSON.stringify(body), signal,
         });
         const {value} = await response.json();
         if (!response.ok) {
@@ -331,7 +401,19 @@ class WebKitBrowser {
     }
 
     async close() {
-        this.driver.kill();
+        this.drivers.forEach((driver) => killGroup(driver, "SIGTERM"));
+        process.off("exit", this.killAll);
+    }
+}
+
+// Also what is left of a group whose driver has ended.
+function killGroup(child, signal) {
+    try {
+        process.kill(-child.pid, signal);
+    } catch (error) {
+        if (error.code !== "ESRCH") {
+            throw error;
+        }
     }
 }
 
@@ -339,10 +421,10 @@ class WebKitBrowser {
 // size is a frame of that size in a larger window.
 class WebKitTab {
     static async open(browser, {site, query = "?seed=1", viewport = DesktopWindow}) {
-        const {sessionId} = await browser.command("POST", "/session", {capabilities: {alwaysMatch: {
+        const {address, session} = await browser.newSession({alwaysMatch: {
             "webkitgtk:browserOptions": {args: ["--automation"]},
-        }}});
-        const tab = new WebKitTab(browser, `/session/${sessionId}`, site);
+        }});
+        const tab = new WebKitTab(browser, address, session, site);
         if (viewport === DesktopWindow) {
             await tab.command("POST", "/window/rect", {width: viewport.width, height: viewport.height});
         } else {
@@ -353,8 +435,9 @@ class WebKitTab {
         return tab;
     }
 
-    constructor(browser, session, site) {
+    constructor(browser, driver, session, site) {
         this.browser = browser;
+        this.driver = driver;
         this.session = session;
         this.site = site;
         // The frame of a phone's size that the page is in, if it is.
@@ -381,7 +464,7 @@ class WebKitTab {
     }
 
     command(method, route, body) {
-        return this.browser.command(method, this.session + route, body);
+        return this.browser.command(method, this.session + route, body, {address: this.driver});
     }
 
     started() {
@@ -456,6 +539,28 @@ class WebKitTab {
     }
 }
 
+// Chromium for Lighthouse, through Lighthouse's own launcher (its port and
+// kill() as chrome-launcher's launch gives them), with flags: started again
+// once, as the engines are, and killed with this process.
+export async function launchForLighthouse(flags) {
+    const {Launcher} = await import(require.resolve("chrome-launcher"));
+    return startAnswering("Chromium for Lighthouse", async (signal) => {
+        const chrome = new Launcher({chromePath: killedWithThisProcess("/usr/bin/chromium"), chromeFlags: flags,
+            // Its own wait, at half a second a try, outlasts the one here.
+            maxConnectionRetries: 2 * SessionPatience / 500});
+        const late = new Promise((_, failed) => signal.addEventListener("abort", () => {
+            chrome.kill();
+            // Its wait then ends at its next try, not at its last.
+            chrome.maxConnectionRetries = 0;
+            failed(new Error("abandoned"));
+        }));
+        const launched = chrome.launch();
+        launched.catch(() => {});
+        await Promise.race([launched, late]);
+        return chrome;
+    });
+}
+
 // The three engines, each from Debian's packages.
 // launch takes {env, classicScrollbars}: the browser's environment (its
 // fonts, say) and scrollbars that take room beside what they scroll, as on a
@@ -463,11 +568,14 @@ class WebKitTab {
 // folder, kept from one launch to the next.
 export const Engines = {
     chromium: {
-        launch: ({env = process.env, classicScrollbars = false, profile} = {}) => puppeteer.launch({
-            executablePath: "/usr/bin/chromium", headless: true, args: ChromiumFlags, env, userDataDir: profile,
-            // Puppeteer hides them.
-            ignoreDefaultArgs: classicScrollbars ? ["--hide-scrollbars"] : [],
-        }),
+        launch: ({env = process.env, classicScrollbars = false, profile} = {}) => startAnswering("Chromium",
+            (signal) => puppeteer.launch({
+                executablePath: killedWithThisProcess("/usr/bin/chromium"), headless: true, args: ChromiumFlags, env,
+                userDataDir: profile,
+                // Puppeteer hides them.
+                ignoreDefaultArgs: classicScrollbars ? ["--hide-scrollbars"] : [],
+                timeout: SessionPatience, signal,
+            })),
         open: (browser, options) => PuppeteerTab.open(browser, options),
     },
     firefox: {
@@ -480,10 +588,16 @@ export const Engines = {
             return Number(version.match(/ (\d+)\./)[1]) < 153 &&
                 `${version} is older than Debian 12's security updates (153 ESR); install them to play the page in Firefox`;
         },
-        launch: ({env = process.env, classicScrollbars = false} = {}) => puppeteer.launch({
-            browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true, env,
-            extraPrefsFirefox: classicScrollbars ? {"widget.gtk.overlay-scrollbars.enabled": false} : {},
-        }),
+        launch: ({env = process.env, classicScrollbars = false} = {}) => startAnswering("Firefox",
+            (signal) => puppeteer.launch({
+                browser: "firefox", executablePath: killedWithThisProcess("/usr/bin/firefox-esr"), headless: true, env,
+                extraPrefsFirefox: {
+                    // Not the home folder's Downloads, which it would make at start.
+                    "browser.download.folderList": 2, "browser.download.dir": path.join(os.tmpdir(), "downloads"),
+                    ...(classicScrollbars ? {"widget.gtk.overlay-scrollbars.enabled": false} : {}),
+                },
+                timeout: SessionPatience, signal,
+            })),
         open: (browser, options) => PuppeteerTab.open(browser, options),
     },
     webkit: {

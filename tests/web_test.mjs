@@ -30,6 +30,10 @@
 // the site and the zip is the file beside it. Speed is measured by
 // bench/web_bench.mjs, not here.
 //
+// The engines run side by side, each in a process of its own (see
+// web_run.mjs), as many at once as there are cores; the temporary files,
+// the browsers' too, go to a folder beside the site, tmp/ENGINE-PID.
+//
 // Run one test with node's --test-name-pattern=TEXT ahead of the file's name.
 //
 //   xvfb-run -a node tests/web_test.mjs --site build-web/web/site --zip build-web/coingame-1.0.0-web.zip
@@ -47,7 +51,9 @@ import {parseArgs} from "node:util";
 import {brotliDecompressSync, gunzipSync} from "node:zlib";
 
 import {ChromiumFlags, Engines, NewGameNote, events, gameEnds, lines, paste, pasteToFarewell, play, require, screen,
-    screenAfter, serve, serveSite, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen} from "./web_page.mjs";
+    screenAfter, serve, serveSite, sessions, stop, stopAll, transcript, typeLine, waitFor, waitForScreen,
+    launchForLighthouse} from "./web_page.mjs";
+import {endWithParent, ownTemporaryFolder, sideBySide} from "./web_run.mjs";
 
 const {values: options} = parseArgs({
     options: {
@@ -60,6 +66,16 @@ const {values: options} = parseArgs({
 });
 const site = path.resolve(options.site);
 assert.ok(existsSync(path.join(site, "index.html")), `no page in ${site}`);
+for (const engine of options.engines.split(",")) {
+    assert.ok(Object.hasOwn(Engines, engine), `no engine ${engine}: ${Object.keys(Engines).join(", ")}`);
+}
+// More than one engine: each in a process of its own, side by side.
+if (options.engines.includes(",")) {
+    process.exit(await sideBySide(new URL(import.meta.url).pathname, options.engines.split(","), process.argv.slice(2)));
+}
+endWithParent();
+// Beside the site, in the build tree.
+ownTemporaryFolder(path.resolve(site, "..", "tmp"), options.engines);
 const source = new URL("..", import.meta.url).pathname;
 // Enough for the pause of the game's own timer, whose clock a browser may
 // round to a millisecond or a few.
@@ -1962,9 +1978,7 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
     test("Lighthouse: accessibility, best practices and SEO 1.0; nothing blocks the first paint, the bytes at start stay within budget, every image is sized, no console error", async () => {
         // Both are ES modules, which Node.js 18 cannot require().
         const {default: lighthouse} = await import(require.resolve("lighthouse"));
-        const chromeLauncher = await import(require.resolve("chrome-launcher"));
-        const chrome = await chromeLauncher.launch({chromePath: "/usr/bin/chromium",
-            chromeFlags: ["--headless=new", ...ChromiumFlags]});
+        const chrome = await launchForLighthouse(["--headless=new", ...ChromiumFlags]);
         try {
             const {lhr} = await lighthouse(`${served.address}/`, {port: chrome.port, logLevel: "error"});
             for (const category of ["accessibility", "best-practices", "seo"]) {
