@@ -367,7 +367,12 @@ class ScreenReaderTest:
                                     "datareporting.policy.dataSubmissionEnabled": False,
                                     "browser.startup.homepage_override.mstone": "ignore",
                                     "toolkit.telemetry.reportingpolicy.firstRun": False,
-                                    "browser.sessionstore.resume_from_crash": False}.items():
+                                    "browser.sessionstore.resume_from_crash": False,
+                                    # Where Firefox cannot make a user namespace (in a chroot), no
+                                    # bar of its own that Orca reads out; no hidden New Tab whose
+                                    # load Orca tells either.
+                                    "security.sandbox.warn_unprivileged_namespaces": False,
+                                    "browser.newtab.preload": False}.items():
                     file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
             command = ["firefox-esr", "--no-remote", "--new-instance", "--profile", profile, "--width", "1280",
                        "--height", "1024", address]
