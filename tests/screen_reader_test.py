@@ -368,11 +368,12 @@ class ScreenReaderTest:
                                     "browser.startup.homepage_override.mstone": "ignore",
                                     "toolkit.telemetry.reportingpolicy.firstRun": False,
                                     "browser.sessionstore.resume_from_crash": False,
-                                    # Where Firefox cannot make a user namespace (in a chroot), no
-                                    # bar of its own that Orca reads out; no hidden New Tab whose
-                                    # load Orca tells either.
+                                    # Nothing of Firefox's own that Orca reads out or that takes
+                                    # the focus: the bar that says it cannot make a user
+                                    # namespace (in a chroot), the hidden New Tab's load, the
+                                    # offer to translate the page.
                                     "security.sandbox.warn_unprivileged_namespaces": False,
-                                    "browser.newtab.preload": False}.items():
+                                    "browser.newtab.preload": False, "browser.translations.enable": False}.items():
                     file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
             command = ["firefox-esr", "--no-remote", "--new-instance", "--profile", profile, "--width", "1280",
                        "--height", "1024", address]
