@@ -62,11 +62,14 @@ LEADERS = re.compile(r"・{2,}")
 ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
 # What Orca says of the focus as it moves, and of its own modes, beside the
 # game's text.
-FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )push button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
-                        r"^(form|panel)$")
+FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )(push )?button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
+                        r"^(.* )?(form|panel)$")
+# A button, with its name, as Orca says it as it reaches one: "push button"
+# up to Orca 43, "button" from 48.
+BUTTON = re.compile(r"(?:^|\n)(.*?) ?(?:push )?button\b")
 # What Orca says of a page as it loads, beside the focus: the window's
 # title, the page's landmarks, and its own wait.
-LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* frame\.$|^main content$|^Loading\.  Please wait\.$")
+LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* frame\.?$|^main content$|^Loading\.  Please wait\.$")
 # The screen's name, which Orca may say before its text when the text is
 # told at load.
 SCREEN_NAME = "ゲームの画面 "
@@ -93,15 +96,17 @@ class SpeechLog:
     # one it spoke last is not spoken again, unless its cache was cleared in
     # between, which in Chromium depends on the order it takes events in.
     DUPLICATE = "WEB: Event is believed to be duplicate message"
-    # After the text: a voice's name, and the voice's settings; a key's
-    # echo has a blank before them.
-    END = re.compile(r"'( voice=[\w-]+)?( ?)\{[^\n]*\}$")
+    # After the text: a voice's name, and the voice's settings.
+    END = re.compile(r"'( voice=[\w-]+)? ?\{[^\n]*\}$")
+    # What Orca logs before it echoes a key (the next text spoken).
+    KEY = "DEFAULT: Presenting keyboard event"
 
     def __init__(self, path):
         self.path = path
         self.offset = 0
         self.partial = ""
         self.entry = None
+        self.key = False
         # (is a key's echo, text), in the order spoken.
         self.utterances = []
         self.dispatched = 0
@@ -121,6 +126,7 @@ class SpeechLog:
                 self.dispatched += self.entry.startswith("SPEECH DISPATCHER: Speaking '")
                 if self.entry.startswith(self.DUPLICATE):
                     self.left_out.append(len(self.utterances))
+                self.key = self.key or self.entry.startswith(self.KEY)
             elif self.entry is not None and line.startswith(" " * 18):
                 self.entry += "\n" + line[18:]
             else:
@@ -130,8 +136,9 @@ class SpeechLog:
                 end = self.END.search(self.entry)
                 if end:
                     said = self.entry[len(self.SPOKEN):end.start()]
-                    self.utterances.append((end.group(2) == " ", said))
+                    self.utterances.append((self.key, said))
                     self.entry = None
+                    self.key = False
         return self.utterances
 
     def said(self, since=0):
@@ -382,6 +389,10 @@ class ScreenReaderTest:
         start = len(self.log.poll())
         self.browser = self.services.start(self.engine, command, desktop.env)
         self.alive = [self.orca, self.browser]
+        # Orca (as of 48) tells only what happens in the active window, which
+        # a desktop's window manager makes of a new one: here the browser's
+        # window is given the focus as it shows.
+        self.xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.browser.pid), ".", "windowfocus", "--sync")
         # The page puts the focus in its field; Orca says so, then the menu.
         self.assertLoaded(start, text(menu(20)))
 
@@ -500,14 +511,14 @@ class ScreenReaderTest:
         """Tabs from the field to a key, and gives the name that Orca says."""
         for _ in range(KEYS.index(key) + 1):
             start = self.press("Tab")
-            wait_until(lambda: any("push button" in said for said in self.log.said(start)),
+            wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(start)),
                        "key spoken after Tab", alive=self.alive)
         return self.key_name(start)
 
     def key_name(self, start):
         """The name of the key that Orca said since start."""
-        said = next(said for said in self.log.said(start) if "push button" in said)
-        return re.match(r"(.*?) ?push button", said.split("\n")[-1]).group(1).split(" ")[-1]
+        said = next(said for said in self.log.said(start) if BUTTON.search(said))
+        return BUTTON.search(said.split("\n")[-1]).group(1).split(" ")[-1]
 
     def assertSaid(self, start, wanted, what):
         wait_until(lambda: any(wanted in said for said in self.log.said(start)), f"{wanted!r} spoken for {what}",
@@ -519,7 +530,7 @@ class ScreenReaderTest:
         names = {}
         for key in KEYS:
             at = self.press("Tab")
-            wait_until(lambda: any("push button" in said for said in self.log.said(at)), f"key {key} spoken",
+            wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(at)), f"key {key} spoken",
                        alive=self.alive)
             names[key] = self.key_name(at)
         for key, name in names.items():
