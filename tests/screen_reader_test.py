@@ -257,6 +257,15 @@ class Desktop:
         owner = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                  "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
         wait_until(lambda: "boolean true" in run(*owner, env=self.env), "accessibility bus", alive=[bus])
+        address = run("dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                      "org.a11y.Bus.GetAddress", env=self.env).strip()
+        self.registry = ["dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
+                         "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible.GetChildren"]
+
+    def applications(self):
+        """The applications that the accessibility bus's registry knows, by
+        their names on that bus."""
+        return set(re.findall(r'string "([^"]*)"', run(*self.registry, env=self.env)))
 
     def start_speech(self):
         config = os.path.join(self.folder, "speech-dispatcher")
@@ -387,8 +396,13 @@ class ScreenReaderTest:
         else:
             command = ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", address]
         start = len(self.log.poll())
+        before = desktop.applications()
         self.browser = self.services.start(self.engine, command, desktop.env)
         self.alive = [self.orca, self.browser]
+        # Orca hears only a browser that reached the accessibility bus.
+        wait_until(lambda: desktop.applications() - before, f"{self.engine} on the accessibility bus (its registry "
+                   "names no new application: the browser's accessibility is off, or it found no bus)",
+                   alive=self.alive)
         # Orca (as of 48) tells only what happens in the active window, which
         # a desktop's window manager makes of a new one: here the browser's
         # window is given the focus as it shows.
