@@ -62,11 +62,14 @@ LEADERS = re.compile(r"・{2,}")
 ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
 # What Orca says of the focus as it moves, and of its own modes, beside the
 # game's text.
-FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )push button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
-                        r"^(form|panel)$")
+FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )(push )?button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
+                        r"^(.* )?(form|panel)$")
+# A button, with its name, as Orca says it as it reaches one: "push button"
+# up to Orca 43, "button" from 48.
+BUTTON = re.compile(r"(?:^|\n)(.*?) ?(?:push )?button\b")
 # What Orca says of a page as it loads, beside the focus: the window's
 # title, the page's landmarks, and its own wait.
-LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* frame\.$|^main content$|^Loading\.  Please wait\.$")
+LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* frame\.?$|^main content$|^Loading\.  Please wait\.$")
 # The screen's name, which Orca may say before its text when the text is
 # told at load.
 SCREEN_NAME = "ゲームの画面 "
@@ -93,15 +96,17 @@ class SpeechLog:
     # one it spoke last is not spoken again, unless its cache was cleared in
     # between, which in Chromium depends on the order it takes events in.
     DUPLICATE = "WEB: Event is believed to be duplicate message"
-    # After the text: a voice's name, and the voice's settings; a key's
-    # echo has a blank before them.
-    END = re.compile(r"'( voice=[\w-]+)?( ?)\{[^\n]*\}$")
+    # After the text: a voice's name, and the voice's settings.
+    END = re.compile(r"'( voice=[\w-]+)? ?\{[^\n]*\}$")
+    # What Orca logs before it echoes a key (the next text spoken).
+    KEY = "DEFAULT: Presenting keyboard event"
 
     def __init__(self, path):
         self.path = path
         self.offset = 0
         self.partial = ""
         self.entry = None
+        self.key = False
         # (is a key's echo, text), in the order spoken.
         self.utterances = []
         self.dispatched = 0
@@ -121,6 +126,7 @@ class SpeechLog:
                 self.dispatched += self.entry.startswith("SPEECH DISPATCHER: Speaking '")
                 if self.entry.startswith(self.DUPLICATE):
                     self.left_out.append(len(self.utterances))
+                self.key = self.key or self.entry.startswith(self.KEY)
             elif self.entry is not None and line.startswith(" " * 18):
                 self.entry += "\n" + line[18:]
             else:
@@ -130,8 +136,9 @@ class SpeechLog:
                 end = self.END.search(self.entry)
                 if end:
                     said = self.entry[len(self.SPOKEN):end.start()]
-                    self.utterances.append((end.group(2) == " ", said))
+                    self.utterances.append((self.key, said))
                     self.entry = None
+                    self.key = False
         return self.utterances
 
     def said(self, since=0):
@@ -250,6 +257,15 @@ class Desktop:
         owner = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                  "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
         wait_until(lambda: "boolean true" in run(*owner, env=self.env), "accessibility bus", alive=[bus])
+        address = run("dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                      "org.a11y.Bus.GetAddress", env=self.env).strip()
+        self.registry = ["dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
+                         "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible.GetChildren"]
+
+    def applications(self):
+        """The applications that the accessibility bus's registry knows, by
+        their names on that bus."""
+        return set(re.findall(r'string "([^"]*)"', run(*self.registry, env=self.env)))
 
     def start_speech(self):
         config = os.path.join(self.folder, "speech-dispatcher")
@@ -367,15 +383,30 @@ class ScreenReaderTest:
                                     "datareporting.policy.dataSubmissionEnabled": False,
                                     "browser.startup.homepage_override.mstone": "ignore",
                                     "toolkit.telemetry.reportingpolicy.firstRun": False,
-                                    "browser.sessionstore.resume_from_crash": False}.items():
+                                    "browser.sessionstore.resume_from_crash": False,
+                                    # Nothing of Firefox's own that Orca reads out or that takes
+                                    # the focus: the bar that says it cannot make a user
+                                    # namespace (in a chroot), the hidden New Tab's load, the
+                                    # offer to translate the page.
+                                    "security.sandbox.warn_unprivileged_namespaces": False,
+                                    "browser.newtab.preload": False, "browser.translations.enable": False}.items():
                     file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
             command = ["firefox-esr", "--no-remote", "--new-instance", "--profile", profile, "--width", "1280",
                        "--height", "1024", address]
         else:
             command = ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", address]
         start = len(self.log.poll())
+        before = desktop.applications()
         self.browser = self.services.start(self.engine, command, desktop.env)
         self.alive = [self.orca, self.browser]
+        # Orca hears only a browser that reached the accessibility bus.
+        wait_until(lambda: desktop.applications() - before, f"{self.engine} on the accessibility bus (its registry "
+                   "names no new application: the browser's accessibility is off, or it found no bus)",
+                   alive=self.alive)
+        # Orca (as of 48) tells only what happens in the active window, which
+        # a desktop's window manager makes of a new one: here the browser's
+        # window is given the focus as it shows.
+        self.xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.browser.pid), ".", "windowfocus", "--sync")
         # The page puts the focus in its field; Orca says so, then the menu.
         self.assertLoaded(start, text(menu(20)))
 
@@ -506,14 +537,14 @@ class ScreenReaderTest:
         """Tabs from the field to a key, and gives the name that Orca says."""
         for _ in range(KEYS.index(key) + 1):
             start = self.press("Tab")
-            wait_until(lambda: any("push button" in said for said in self.log.said(start)),
+            wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(start)),
                        "key spoken after Tab", alive=self.alive)
         return self.key_name(start)
 
     def key_name(self, start):
         """The name of the key that Orca said since start."""
-        said = next(said for said in self.log.said(start) if "push button" in said)
-        return re.match(r"(.*?) ?push button", said.split("\n")[-1]).group(1).split(" ")[-1]
+        said = next(said for said in self.log.said(start) if BUTTON.search(said))
+        return BUTTON.search(said.split("\n")[-1]).group(1).split(" ")[-1]
 
     def assertSaid(self, start, wanted, what):
         wait_until(lambda: any(wanted in said for said in self.log.said(start)), f"{wanted!r} spoken for {what}",
@@ -525,7 +556,7 @@ class ScreenReaderTest:
         names = {}
         for key in KEYS:
             at = self.press("Tab")
-            wait_until(lambda: any("push button" in said for said in self.log.said(at)), f"key {key} spoken",
+            wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(at)), f"key {key} spoken",
                        alive=self.alive)
             names[key] = self.key_name(at)
         for key, name in names.items():
