@@ -12,8 +12,9 @@ is spoken once, bare, beside Orca's own words of the page and its focus.
 Each line entered is answered by speech of the game's new text alone, once,
 without the menu's dotted leaders or the blanks that line up columns, and
 without the line typed spoken back by the page; a number game is won from
-the spoken hints alone; the on-screen keys have names a Japanese voice
-says, say what they entered, and leave the keyboard's keys to the field.
+the spoken hints alone, and each hint is heard also when it is the one
+before it again; the on-screen keys have names a Japanese voice says, say
+what they entered, and leave the keyboard's keys to the field.
 
 Orca will not start while another process named orca runs as the same user,
 so the whole test runs in a PID namespace of its own (a user namespace as
@@ -46,11 +47,13 @@ INSIDE = "COINGAME_SCREEN_READER_SESSION"
 # Long enough for a machine loaded many times over; only a hang reaches it.
 LIMIT = 90
 NEW_GAME_NOTE = "[Enter で新しいゲームを始めます]\n[press Enter for a new game]\n"
-# As web_test.mjs launches Chromium, but with its accessibility on and as a
-# window that fills the screen.
+# As web_test.mjs launches Chromium, but with its accessibility on, as a
+# window that fills the screen, and with no offer to translate the page,
+# whose bubble Orca reads out and which takes the menu's place.
 CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--force-renderer-accessibility", "--window-position=0,0", "--window-size=1280,1024"]
+                  "--force-renderer-accessibility", "--disable-features=Translate", "--window-position=0,0",
+                  "--window-size=1280,1024"]
 SCREEN = "1280x1024x24"
 # The on-screen keys in the order that Tab reaches them from the field.
 KEYS = ("1", "2", "3", "Backspace", "4", "5", "6", "-", "7", "8", "9", "0", "Enter")
@@ -93,8 +96,7 @@ class SpeechLog:
     ENTRY = re.compile(r"^\d\d:\d\d:\d\d\.\d{6} - ")
     SPOKEN = "SPEECH OUTPUT: '"
     # Orca's own filter: a live region's insertion of the same text as the
-    # one it spoke last is not spoken again, unless its cache was cleared in
-    # between, which in Chromium depends on the order it takes events in.
+    # one it took last is not spoken.
     DUPLICATE = "WEB: Event is believed to be duplicate message"
     # After the text: a voice's name, and the voice's settings.
     END = re.compile(r"'( voice=[\w-]+)? ?\{[^\n]*\}$")
@@ -458,20 +460,18 @@ class ScreenReaderTest:
             return [said.removeprefix(name) if name else said for said in self.log.said(at)
                     if not talk.search(said)]
 
-        # The game's reply the same as the one before it, which Orca's filter
-        # left out: known to Orca, not the page's to mend.
+        # Orca's own filter leaves out a live region's insertion of the same
+        # text as the one it took last: the page must give it another.
         def left_out():
-            return not game_text() and any(count >= at for count in self.log.left_out) and \
-                self.last_reply is not None and bare(self.last_reply) in wanted
+            return not game_text() and any(count >= at for count in self.log.left_out)
 
         def settled():
             spoken = "".join(map(bare, game_text()))
             return spoken in wanted or not any(want.startswith(spoken) for want in wanted) or left_out()
 
         wait_until(settled, f"reply to {typed!r} spoken", alive=self.alive)
-        if left_out():
-            print(f"# Orca left out the reply to {typed!r} as the same as the one before it", file=sys.stderr)
-            return self.last_reply
+        self.assertFalse(left_out(), f"Orca left out the reply to {typed!r} as the same as the one it spoke "
+                         f"before it, {self.last_reply!r}")
         said = game_text()
         for utterance in said:
             if typed:
@@ -520,6 +520,15 @@ class ScreenReaderTest:
         # same menu again, which is spoken again.
         self.play("", text(menu(20)))
         self.play("12", text(LF + menu(20)))
+
+    def test_the_same_hint_again_is_heard_again(self):
+        # At seed 1 the number is 31: もっと小さい three times in a row, then
+        # もっと大きい twice, each heard.
+        self.play("2", text(LF + GUESS_PROMPT))
+        for guess, hint in (("50", TARGET_IS_SMALLER), ("40", TARGET_IS_SMALLER), ("35", TARGET_IS_SMALLER),
+                            ("20", TARGET_IS_LARGER), ("25", TARGET_IS_LARGER)):
+            self.play(guess, text(hint + GUESS_PROMPT))
+        self.play("31", text(WIN + coin_change("+3") + menu(23)))
 
     def test_a_game_brought_back_by_a_reload_is_heard(self):
         # The kept screen is told once the game is back, though how much of

@@ -82,6 +82,8 @@ export class ScreenLog {
         // typed, "page" for the page's own (node: how it shows).
         this.pending = [];
         this.bells = 0;
+        // Whether the next block is set apart (below).
+        this.apart = false;
         this.counted();
     }
 
@@ -220,6 +222,13 @@ export class ScreenLog {
             this.lines += continuedEnds;
         }
         if (written.hasChildNodes()) {
+            // Every other block begins with a blank that shows nowhere and
+            // that a screen reader does not speak (the style sheet's), so
+            // that a write the same as the one before it is not the same to
+            // a screen reader: Orca leaves out a live region's text the same
+            // as the one it took last.
+            written.classList.toggle("apart", this.apart);
+            this.apart = !this.apart;
             this.textElement.append(written);
             this.lineEnds.push(writtenEnds);
             this.lines += writtenEnds;
