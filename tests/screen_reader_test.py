@@ -12,9 +12,10 @@ is spoken once, bare, beside Orca's own words of the page and its focus.
 Each line entered is answered by speech of the game's new text alone, once,
 without the menu's dotted leaders or the blanks that line up columns, and
 without the line typed spoken back by the page; a number game is won from
-the spoken hints alone, and each hint is heard also when it is the one
-before it again; the on-screen keys have names a Japanese voice says, say
-what they entered, and leave the keyboard's keys to the field.
+the spoken hints alone, also when a hint is the one before it again; the
+on-screen keys have names a Japanese voice says, say what they entered
+once, keep the focus, and hand the keyboard's keys typed there to the
+game.
 
 Orca will not start while another process named orca runs as the same user,
 so the whole test runs in a PID namespace of its own (a user namespace as
@@ -55,7 +56,7 @@ CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first
                   "--force-renderer-accessibility", "--disable-features=Translate", "--window-position=0,0",
                   "--window-size=1280,1024"]
 SCREEN = "1280x1024x24"
-# The on-screen keys in the order that Tab reaches them from the field.
+# The on-screen keys in the order that the right arrow goes along them.
 KEYS = ("1", "2", "3", "Backspace", "4", "5", "6", "-", "7", "8", "9", "0", "Enter")
 # A name a Japanese voice says: kana and kanji, with the digits.
 SAYABLE = re.compile(r"[0-9０-９\u3041-\u30ff\u4e00-\u9fff々]+")
@@ -66,7 +67,7 @@ ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
 # What Orca says of the focus as it moves, and of its own modes, beside the
 # game's text.
 FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )(push )?button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
-                        r"^(.* )?(form|panel)$")
+                        r"^(.* )?(form|panel|tool bar)$")
 # A button, with its name, as Orca says it as it reaches one: "push button"
 # up to Orca 43, "button" from 48.
 BUTTON = re.compile(r"(?:^|\n)(.*?) ?(?:push )?button\b")
@@ -542,12 +543,15 @@ class ScreenReaderTest:
                    f"the kept screen's {prompt!r} spoken after the reload", alive=self.alive)
         self.play(back[0], back[1])
 
-    def tab_to(self, key):
-        """Tabs from the field to a key, and gives the name that Orca says."""
-        for _ in range(KEYS.index(key) + 1):
-            start = self.press("Tab")
+    def move_to(self, key):
+        """Goes along the keys with the arrow keys, from the one with the
+        focus to another, and gives the name that Orca says of it."""
+        steps = KEYS.index(key) - KEYS.index(self.on_key)
+        for _ in range(abs(steps)):
+            start = self.press("Right" if steps > 0 else "Left")
             wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(start)),
-                       "key spoken after Tab", alive=self.alive)
+                       "key spoken after an arrow key", alive=self.alive)
+        self.on_key = key
         return self.key_name(start)
 
     def key_name(self, start):
@@ -559,37 +563,57 @@ class ScreenReaderTest:
         wait_until(lambda: any(wanted in said for said in self.log.said(start)), f"{wanted!r} spoken for {what}",
                    alive=self.alive)
 
-    def test_the_on_screen_keys_speak_and_give_the_keyboard_back(self):
-        # A number typed, then every key's name, Tab by Tab from the field.
+    def told(self, start, end):
+        """What Orca spoke from start to end, but the keys' echo and its
+        words of the focus."""
+        return [said for key, said in self.log.utterances[start:end] if not key and not FOCUS_TALK.search(said)]
+
+    def test_the_on_screen_keys_are_a_keypad_that_speaks(self):
+        # A number typed, then Tab to the keys, and every key's name, arrow
+        # by arrow.
         self.xdotool("type", "--", "4")
-        names = {}
-        for key in KEYS:
-            at = self.press("Tab")
-            wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(at)), f"key {key} spoken",
-                       alive=self.alive)
-            names[key] = self.key_name(at)
+        at = self.press("Tab")
+        wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(at)), "key spoken after Tab",
+                   alive=self.alive)
+        names = {KEYS[0]: self.key_name(at)}
+        self.on_key = KEYS[0]
+        for key in KEYS[1:]:
+            names[key] = self.move_to(key)
         for key, name in names.items():
             with self.subTest(key=key):
                 self.assertRegex(name, f"^{SAYABLE.pattern}$", f"the key {key} is named {name!r}: a Japanese voice "
                                  "cannot say it")
                 if key.isdigit():
                     self.assertEqual(name, key)
-        # Enter, pressed with Space, enters the line; then the keyboard's
-        # keys go to the field and play.
+        # Enter, pressed with Space, enters the line; the focus stays on it,
+        # and the keyboard's digits and Enter typed there play.
         self.assertReply(self.press("space"), "4", [SESSIONS["number_guess_rules"][1][1]], entered_by="space")
         self.play("0", text(LF + menu(20)))
         self.play("3", SESSIONS["tour"][1][1])
-        # The minus key, pressed with Enter, says what it entered.
-        self.assertEqual(self.tab_to("-"), names["-"])
-        self.assertSaid(self.press("Return"), names["-"], "the minus key")
+        # The minus key, pressed with Space, says what it entered, once.
+        self.move_to("-")
+        at = self.press("space")
+        self.assertSaid(at, names["-"], "the minus key")
+        end = len(self.log.poll())
         self.play("8", text(LF + menu(20)), before=[names["-"]])
-        # A digit with Space, then Backspace: what is left is said.
+        self.assertEqual(self.told(at, end), [names["-"]], "the minus key told once")
+        # A digit typed, a key pressed twice, then Backspace twice: each
+        # press told once, and after Backspace what is left.
         self.xdotool("type", "--", "5")
-        self.assertEqual(self.tab_to("2"), names["2"])
-        self.assertSaid(self.press("space"), "2", "the key 2")
-        self.assertEqual(self.tab_to("Backspace"), names["Backspace"])
-        self.assertSaid(self.press("space"), "5", "Backspace")
-        self.play("", text(LF + FAREWELL) + NEW_GAME_NOTE, before=["5"])
+        self.move_to("2")
+        ats = []
+        for said in ("2", "2"):
+            ats.append(self.press("space"))
+            self.assertSaid(ats[-1], said, "the key 2")
+        self.move_to("Backspace")
+        for said in ("52", "5"):
+            ats.append(self.press("space"))
+            self.assertSaid(ats[-1], said, "Backspace")
+        ats.append(self.type(""))
+        for (said, start, end) in zip(("2", "2", "52", "5"), ats, ats[1:]):
+            self.assertEqual([told for told in self.told(start, end) if not BUTTON.search(told)], [said],
+                             "a key pressed told once")
+        self.assertReply(ats[-1], "", [text(LF + FAREWELL) + NEW_GAME_NOTE], before=["5"])
 
 
 class FirefoxTest(ScreenReaderTest, unittest.TestCase):

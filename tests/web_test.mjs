@@ -218,7 +218,7 @@ function unmarkedEnglish(tab) {
 }
 
 // Presses an on-screen key from the keyboard, as a screen reader's player
-// does: the focus on it, then Space or Enter.
+// does: the focus on it, then Space (or Enter, which enters the line).
 async function pressKey(tab, key, how) {
     await tab.evaluate((key) => document.querySelector(`[data-key="${key}"]`).focus(), key);
     if (how === "Space") {
@@ -593,16 +593,17 @@ const Sessions = {
         await tab.close();
     },
 
-    "the on-screen keys pressed from the keyboard, with Space or Enter, say what they did, and the keys typed next go to the field and play": async (open) => {
+    "the on-screen keys pressed from the keyboard with Space say what they did and keep the focus, and the keys typed on a key go to the line and play": async (open) => {
         const tab = await open();
         const steps = sessions.negative_miss;
-        // Per step: keys pressed (with Space or Enter) and what each says,
-        // or text typed, or Enter on the keyboard.
+        // Per step: keys pressed with Space and what each says, or text
+        // typed, or Enter on the keyboard, with the focus where the last
+        // press left it.
         const presses = [
-            [["2", "Space", "2"], ["Enter", "Space", ""]],
-            [["-", "Enter", "マイナス"], "7", "Enter"],
+            [["2", "2"], ["Enter", ""]],
+            [["-", "マイナス"], "7", "Enter"],
             // The hit with a slip: 3, 2, Backspace, and the 1 typed.
-            [["3", "Space", "3"], ["2", "Enter", "2"], ["Backspace", "Space", "3"], "1", ["Enter", "Enter", ""]],
+            [["3", "3"], ["2", "2"], ["Backspace", "3"], "1", "Enter"],
             ["5", "Enter"],
         ];
         for (const [index, step] of presses.entries()) {
@@ -613,15 +614,38 @@ const Sessions = {
                 } else if (typeof press === "string") {
                     await tab.type(press);
                 } else {
-                    const [key, how, said] = press;
-                    await pressKey(tab, key, how);
-                    const after = (tab) => tab.evaluate(() => ({focus: document.activeElement.id,
+                    const [key, said] = press;
+                    await pressKey(tab, key, "Space");
+                    const after = (tab) => tab.evaluate(() => ({focus: document.activeElement.dataset.key,
                         said: document.getElementById("key-said").textContent}));
-                    await waitFor(tab, after, {focus: "line", said}, `${key} with ${how}`);
+                    await waitFor(tab, after, {focus: key, said}, `${key} with Space`);
                 }
             }
         }
         await waitForScreen(tab, screenAfter(steps));
+        await tab.close();
+    },
+
+    "the on-screen keys are one stop of Tab, the arrow keys, Home and End going between them": async (open) => {
+        const tab = await open();
+        const keys = await tab.evaluate(() => [...document.querySelectorAll(".keypad button")].map((key) => key.dataset.key));
+        const focused = () => tab.evaluate(() => document.activeElement.dataset.key ?? document.activeElement.id);
+        await tab.evaluate(() => document.getElementById("line").focus());
+        // From the field, Tab reaches the first key; each move, the key it goes to.
+        await tab.press("Tab");
+        assert.equal(await focused(), keys[0], "Tab from the field");
+        for (const [move, wanted] of [["ArrowRight", keys[1]], ["ArrowRight", keys[2]], ["ArrowLeft", keys[1]],
+            ["End", keys.at(-1)], ["ArrowRight", keys[0]], ["ArrowLeft", keys.at(-1)], ["Home", keys[0]],
+            ["ArrowRight", keys[1]]]) {
+            await tab.press(move);
+            assert.equal(await focused(), wanted, `${move} on the keys`);
+        }
+        // Tab leaves the keys, and comes back to the one left.
+        await tab.press("Tab");
+        assert.equal(keys.includes(await focused()), false, "Tab from the keys");
+        await tab.evaluate(() => document.getElementById("line").focus());
+        await tab.press("Tab");
+        assert.equal(await focused(), keys[1], "Tab from the field again");
         await tab.close();
     },
 
