@@ -64,6 +64,8 @@ SAYABLE = re.compile(r"[0-9０-９\u3041-\u30ff\u4e00-\u9fff々]+")
 # columns.
 LEADERS = re.compile(r"・{2,}")
 ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
+# What of a run of blanks only lines up columns: all but its first.
+ALIGNING = re.compile(r"(?<=[ \u3000])[ \u3000]+")
 # What Orca says of the focus as it moves, and of its own modes, beside the
 # game's text.
 FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )(push )?button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
@@ -77,6 +79,37 @@ LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* frame\.?$|^main content$|^Loa
 # The screen's name, which Orca may say before its text when the text is
 # told at load.
 SCREEN_NAME = "ゲームの画面 "
+# Run by the interpreter that runs Orca, which has the AT-SPI bindings:
+# prints, as JSON, the text of each log in the browser's accessibility tree
+# as a screen reader reviews it, each child's text in its place.
+READ_BACK = r"""
+import json
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+def children(node):
+    return [node.get_child_at_index(at) for at in range(node.get_child_count())]
+
+def expanded(node):
+    try:
+        own = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    except Exception:
+        own = None
+    if own is None:
+        return "".join(map(expanded, children(node)))
+    rest = iter(children(node))
+    return "".join(expanded(next(rest)) if char == "\ufffc" else char for char in own)
+
+def logs(node):
+    if node.get_role() == Atspi.Role.LOG or (node.get_attributes() or {}).get("xml-roles") == "log":
+        yield expanded(node)
+    else:
+        for child in children(node):
+            yield from logs(child)
+
+print(json.dumps([text for application in children(Atspi.get_desktop(0)) for text in logs(application)]))
+"""
 
 
 def text(cp932_bytes):
@@ -332,6 +365,8 @@ class ScreenReaderTest:
             self.skipTest(f"{self.engine} not among --engines")
         self.folder = tempfile.mkdtemp(prefix=f"coingame-screen-reader-{self.engine}-")
         self.last_reply = None
+        # The replies heard, in order.
+        self.heard = []
         self.services = Services(self.folder)
         self.addCleanup(self.services.stop_all)
         self.start_orca()
@@ -485,7 +520,25 @@ class ScreenReaderTest:
         self.assertIn(spoken, wanted, f"the reply to {typed!r} was not spoken once and alone: spoken {said}, "
                       f"where the game wrote one of {replies}")
         self.last_reply = replies[wanted.index(spoken)]
+        self.heard.append(self.last_reply)
         return self.last_reply
+
+    def assertReadBack(self, shown):
+        """The browser's screen, as a screen reader reads it back through
+        the accessibility tree: line by line, the text shown, without the
+        leaders and blanks that line up columns or the lines typed (which
+        leave blanks, as does a block's own blank of no width at its
+        start: a voice passes over blanks)."""
+        with open(shutil.which("orca")) as orca:
+            interpreter = orca.readline().removeprefix("#!").strip()
+        read = json.loads(run(interpreter, "-c", READ_BACK, env=desktop.env))
+        self.assertEqual(len(read), 1, f"the logs in the accessibility tree: {read}")
+        self.assertIsNone(LEADERS.search(read[0]), f"leaders read back: {read[0]!r}")
+        self.assertNotIn("\u3000\u3000", read[0], f"blanks that line up columns read back: {read[0]!r}")
+        wanted = ALIGNING.sub("", LEADERS.sub("", shown.replace("\r", "").replace("\a", "")))
+        self.maxDiff = None
+        self.assertEqual(*[[re.sub(" +", " ", line).strip(" ") for line in screen.split("\n")]
+                           for screen in (read[0], wanted)], "the screen read back")
 
     def play(self, line, *replies, before=()):
         start = self.type(line)
@@ -517,6 +570,9 @@ class ScreenReaderTest:
             misses += 1
             low, high = (guess + 1, high) if reply == text(larger) else (low, guess - 1)
         self.play("5", text(LF + FAREWELL) + NEW_GAME_NOTE)
+        # Read back, the screen holds every line of the game in order, as
+        # it shows them but for what only lines them up and the lines typed.
+        self.assertReadBack("".join(self.heard))
         # Enter starts a new game; a number that selects nothing shows the
         # same menu again, which is spoken again.
         self.play("", text(menu(20)))
@@ -531,17 +587,25 @@ class ScreenReaderTest:
             self.play(guess, text(hint + GUESS_PROMPT))
         self.play("31", text(WIN + coin_change("+3") + menu(23)))
 
-    def test_a_game_brought_back_by_a_reload_is_heard(self):
-        # The kept screen is told once the game is back, though how much of
-        # it an engine speaks varies: its latest line is heard, and the
-        # reply to the next line typed.
-        _, rules, back = SESSIONS["tour"][:3]
-        self.play(rules[0], rules[1])
-        start = self.press("F5")
-        prompt = bare(rules[1].rstrip("\n").split("\n")[-1])
-        wait_until(lambda: any(prompt in bare(said) for said in self.log.said(start)),
-                   f"the kept screen's {prompt!r} spoken after the reload", alive=self.alive)
-        self.play(back[0], back[1])
+    def test_a_reload_tells_the_round_under_way(self):
+        # At the ride question of a double-up game, and at the prompt after a
+        # miss in a number game: after the reload, the round from the last
+        # balance line on is spoken, in order, up to the prompt the game
+        # waits on; the next line typed plays on.
+        tour = SESSIONS["tour"]
+        for cut, what in ((7, "the ride question"), (12, "a miss in the number game")):
+            with self.subTest(what=what):
+                for line, output in tour[1:cut + 1]:
+                    self.play(line, output)
+                shown = "".join(output for _, output in tour[:cut + 1]).replace("\r", "")
+                round_start = shown.rfind("\n", 0, shown.rindex("コインの枚数")) + 1
+                self.assertLoaded(self.press("F5"), shown[round_start:])
+                self.play(*tour[cut + 1])
+                # The game plays on to the end, and Enter starts the next.
+                for line, output in tour[cut + 2:-1]:
+                    self.play(line, output)
+                self.play(tour[-1][0], tour[-1][1] + NEW_GAME_NOTE)
+                self.play("", text(menu(20)))
 
     def move_to(self, key):
         """Goes along the keys with the arrow keys, from the one with the

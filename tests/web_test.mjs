@@ -674,15 +674,26 @@ const Sessions = {
         await tab.close();
     },
 
-    "a reload brings back the game where it was, its screen's markup and all, told to a screen reader, and what is typed next plays on as without it": async (open) => {
+    "a reload brings back the game where it was, its screen's markup and all, the round under way told to a screen reader, and what is typed next plays on as without it": async (open) => {
         const {tour} = sessions;
         // The kept screen comes back with its markup (leaders hidden from
-        // speech, the last line's block open), told to a screen reader, and
-        // the next line typed shows at the end of its prompt.
+        // speech, the last line's block open): what came before the last
+        // balance line in a block that is no live region, and the round from
+        // that line on in one that is told, and the next line typed shows at
+        // the end of its prompt. markup: the content of the screen's blocks,
+        // one after another.
         const shownScreen = (tab) => tab.evaluate(() => {
             const shown = document.getElementById("screen-text");
-            return {markup: shown.innerHTML, hidden: shown.getAttribute("aria-hidden"),
-                blocks: [...shown.childNodes].map((node) => node.textContent)};
+            const markup = (parent) => [...parent.childNodes].map((node) => {
+                const holder = document.createElement("div");
+                holder.append(...(node.localName === "div" ? node.cloneNode(true).childNodes : [node.cloneNode(true)]));
+                return holder.innerHTML;
+            }).join("");
+            const kept = document.createElement("div");
+            kept.innerHTML = JSON.parse(sessionStorage.getItem("coingame-game"))?.screen ?? "";
+            return {markup: markup(shown), kept: markup(kept), hidden: shown.getAttribute("aria-hidden"),
+                blocks: [...shown.childNodes].map((node) => node.textContent),
+                parts: [...shown.children].map((block) => [block.getAttribute("aria-live"), block.getAttribute("aria-hidden")])};
         });
         // A rules screen; the stake; smaller or larger; let it ride; the
         // menu 6 coins up; the number-guessing prompt; a miss.
@@ -693,10 +704,15 @@ const Sessions = {
             await tab.reload();
             await waitForScreen(tab, screenAfter(tour.slice(0, cut + 1)));
             await waitFor(tab, restoredAndPauses, [true, 0], `brought back after step ${cut}`);
-            const {markup, hidden} = await shownScreen(tab);
-            assert.deepEqual({markup, hidden}, {markup: (await keptRecord(tab)).screen, hidden: null},
-                `after step ${cut}: the screen brought back`);
-            assert.equal(markup, before.markup.slice(-markup.length), `after step ${cut}: the kept screen's markup`);
+            const {markup, kept, hidden, blocks, parts} = await shownScreen(tab);
+            const shown = blocks.join("");
+            const round = shown.slice(shown.lastIndexOf("\n", shown.lastIndexOf("コインの枚数")) + 1);
+            const earlier = shown.slice(0, shown.length - round.length);
+            assert.deepEqual({markup, hidden, blocks, parts}, {markup: kept, hidden: null,
+                blocks: earlier === "" ? [round] : [earlier, round],
+                parts: [...(earlier === "" ? [] : [["off", null]]), [null, null]]},
+            `after step ${cut}: the screen brought back`);
+            assert.ok(before.markup.endsWith(markup), `after step ${cut}: the kept screen's markup`);
             await play(tab, tour.slice(0, cut + 2), cut + 1);
             const prompt = before.blocks.at(-1).split("\n").at(-1);
             if (prompt !== "") {
@@ -1784,9 +1800,10 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
         await tab.close();
     });
 
-    test("the accessibility tree: the log's text without leaders, aligning blanks or echoed lines; the keys' names a Japanese voice says; a polite status that tells what a key did", async () => {
+    test("the accessibility tree after a game: the log's text, every line in order, without leaders, aligning blanks or echoed lines; the keys' names a Japanese voice says; a polite status that tells what a key did", async () => {
         const tab = await open();
-        const steps = sessions.tour.slice(0, 8);
+        // The tour but its farewell: two games, the menu after each.
+        const steps = sessions.tour.slice(0, -1);
         await play(tab, steps);
         const client = await tab.page.createCDPSession();
         const {nodes} = await client.send("Accessibility.getFullAXTree");
