@@ -443,8 +443,14 @@ class ScreenReaderTest:
                    alive=self.alive)
         # Orca (as of 48) tells only what happens in the active window, which
         # a desktop's window manager makes of a new one: here the browser's
-        # window is given the focus as it shows.
-        self.xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.browser.pid), ".", "windowfocus", "--sync")
+        # window is given the focus as soon as it shows, before its page
+        # loads (xdotool's own --sync looks only twice a second).
+        def windows():
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.browser.pid), "."],
+                                  env=desktop.env, capture_output=True, text=True).stdout.split()
+
+        wait_until(windows, f"window of {self.engine}", alive=self.alive)
+        self.xdotool("windowfocus", "--sync", windows()[0])
         # The page puts the focus in its field; Orca says so, then the menu.
         self.assertLoaded(start, text(menu(20)))
 
