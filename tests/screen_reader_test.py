@@ -5,10 +5,15 @@ accessibility bus of at-spi2-core, and speaks through Speech Dispatcher with
 espeak-ng's Japanese voice (at its fastest, into libao's null output); the
 keys are typed through X with xdotool, as a person types them. What counts
 is the text that Orca sends to speech, which its debug log records, in
-Firefox ESR and in Chromium (its renderer's accessibility on).
+Firefox ESR and in Chromium (its renderer's accessibility on). Orca runs in
+ja_JP.UTF-8, as a Japanese player's does, so that its own words are those
+that player hears (the locale made in the test's folder with localedef
+where the system has none).
 
-As the page opens, and as a reload brings a game back, the screen it shows
-is spoken once, bare, beside Orca's own words of the page and its focus.
+As the page opens, the screen it shows is spoken once, bare, beside Orca's
+own words of the page and its focus; as a reload brings a game back, the
+round under way, from its balance line to the prompt. After a game, the
+screen read back through AT-SPI holds every line, in order and bare.
 Each line entered is answered by speech of the game's new text alone, once,
 without the menu's dotted leaders or the blanks that line up columns, and
 without the line typed spoken back by the page; a number game is won from
@@ -67,15 +72,16 @@ ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
 # What of a run of blanks only lines up columns: all but its first.
 ALIGNING = re.compile(r"(?<=[ \u3000])[ \u3000]+")
 # What Orca says of the focus as it moves, and of its own modes, beside the
-# game's text.
-FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )(push )?button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
-                        r"^(.* )?(form|panel|tool bar)$")
+# game's text: in Japanese, the roles' names (at-spi2-core's), in English
+# what Orca 43's Japanese leaves untranslated (its modes, "leaving").
+FOCUS_TALK = re.compile(r"(^| )(entry|エントリ)( .*)?\.?$|(^| )((push )?button|プッシュボタン)\.?$|^(Focus|Browse) mode$|"
+                        r"^leaving ([a-z ]+|フォーム)\.$|^(.* )?(form|panel|tool bar|フォーム|パネル|ツールバー)$")
 # A button, with its name, as Orca says it as it reaches one: "push button"
-# up to Orca 43, "button" from 48.
-BUTTON = re.compile(r"(?:^|\n)(.*?) ?(?:push )?button\b")
+# (プッシュボタン in Japanese) up to Orca 43, "button" from 48.
+BUTTON = re.compile(r"(?:^|\n)(.*?) ?(?:(?:push )?button\b|プッシュボタン)")
 # What Orca says of a page as it loads, beside the focus: the window's
 # title, the page's landmarks, and its own wait.
-LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* frame\.?$|^main content$|^Loading\.  Please wait\.$")
+LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* (frame|フレーム)\.?$|^main content$|^Loading\.  Please wait\.$")
 # The screen's name, which Orca may say before its text when the text is
 # told at load.
 SCREEN_NAME = "ゲームの画面 "
@@ -260,6 +266,7 @@ class Desktop:
                         GNOME_ACCESSIBILITY="1", SPEECHD_ADDRESS=f"unix_socket:{runtime}/speechd.sock")
         self.env.pop("WAYLAND_DISPLAY", None)
         try:
+            self.japanese_env = self.japanese()
             self.start_x()
             self.start_accessibility_bus()
             self.start_speech()
@@ -267,6 +274,22 @@ class Desktop:
         except BaseException:
             self.stop()
             raise
+
+    def japanese(self):
+        """What Orca's environment needs to run in Japanese, as a Japanese
+        player's does: the locale ja_JP.UTF-8, made in the test's own folder
+        where the system has none."""
+        known = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+        settings = {"LANG": "ja_JP.UTF-8", "LANGUAGE": "ja"}
+        if not {"ja_JP.utf8", "ja_JP.UTF-8"} & set(known):
+            locales = os.path.join(self.folder, "locale")
+            os.makedirs(locales)
+            made = subprocess.run(["localedef", "--quiet", "-i", "ja_JP", "-f", "UTF-8",
+                                   os.path.join(locales, "ja_JP.UTF-8")], capture_output=True, text=True)
+            if not os.path.isfile(os.path.join(locales, "ja_JP.UTF-8", "LC_CTYPE")):
+                raise AssertionError(f"localedef could not make ja_JP.UTF-8 ({made.returncode}): {made.stderr}")
+            settings["LOCPATH"] = locales
+        return settings
 
     def start_x(self):
         read, write = os.pipe()
@@ -403,7 +426,8 @@ class ScreenReaderTest:
                 "voice['rate'] = 100\n"
                 "voice['family'] = {'name': None, 'lang': 'ja', 'dialect': None, 'variant': None}\n")
         path = os.path.join(self.folder, "orca.log")
-        self.orca = self.services.start("orca", ["orca", "--user-prefs", prefs, "--debug-file", path], desktop.env)
+        self.orca = self.services.start("orca", ["orca", "--user-prefs", prefs, "--debug-file", path],
+                                        dict(desktop.env, **desktop.japanese_env))
         self.log = SpeechLog(path)
         wait_until(lambda: os.path.exists(path) and "Screen reader on." in self.log.said(), "start of Orca",
                    alive=[self.orca])
