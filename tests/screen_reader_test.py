@@ -5,15 +5,22 @@ accessibility bus of at-spi2-core, and speaks through Speech Dispatcher with
 espeak-ng's Japanese voice (at its fastest, into libao's null output); the
 keys are typed through X with xdotool, as a person types them. What counts
 is the text that Orca sends to speech, which its debug log records, in
-Firefox ESR and in Chromium (its renderer's accessibility on).
+Firefox ESR and in Chromium (its renderer's accessibility on). Orca runs in
+ja_JP.UTF-8, as a Japanese player's does, so that its own words are those
+that player hears (the locale made in the test's folder with localedef
+where the system has none).
 
-As the page opens, and as a reload brings a game back, the screen it shows
-is spoken once, bare, beside Orca's own words of the page and its focus.
+As the page opens, the screen it shows is spoken once, bare, beside Orca's
+own words of the page and its focus; as a reload brings a game back, the
+round under way, from its balance line to the prompt. After a game, the
+screen read back through AT-SPI holds every line, in order and bare.
 Each line entered is answered by speech of the game's new text alone, once,
 without the menu's dotted leaders or the blanks that line up columns, and
 without the line typed spoken back by the page; a number game is won from
-the spoken hints alone; the on-screen keys have names a Japanese voice
-says, say what they entered, and leave the keyboard's keys to the field.
+the spoken hints alone, also when a hint is the one before it again; the
+on-screen keys have names a Japanese voice says, say what they entered
+once, keep the focus, and hand the keyboard's keys typed there to the
+game.
 
 Orca will not start while another process named orca runs as the same user,
 so the whole test runs in a PID namespace of its own (a user namespace as
@@ -46,13 +53,15 @@ INSIDE = "COINGAME_SCREEN_READER_SESSION"
 # Long enough for a machine loaded many times over; only a hang reaches it.
 LIMIT = 90
 NEW_GAME_NOTE = "[Enter で新しいゲームを始めます]\n[press Enter for a new game]\n"
-# As web_test.mjs launches Chromium, but with its accessibility on and as a
-# window that fills the screen.
+# As web_test.mjs launches Chromium, but with its accessibility on, as a
+# window that fills the screen, and with no offer to translate the page,
+# whose bubble Orca reads out and which takes the menu's place.
 CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--force-renderer-accessibility", "--window-position=0,0", "--window-size=1280,1024"]
+                  "--force-renderer-accessibility", "--disable-features=Translate", "--window-position=0,0",
+                  "--window-size=1280,1024"]
 SCREEN = "1280x1024x24"
-# The on-screen keys in the order that Tab reaches them from the field.
+# The on-screen keys in the order that the right arrow goes along them.
 KEYS = ("1", "2", "3", "Backspace", "4", "5", "6", "-", "7", "8", "9", "0", "Enter")
 # A name a Japanese voice says: kana and kanji, with the digits.
 SAYABLE = re.compile(r"[0-9０-９\u3041-\u30ff\u4e00-\u9fff々]+")
@@ -60,16 +69,53 @@ SAYABLE = re.compile(r"[0-9０-９\u3041-\u30ff\u4e00-\u9fff々]+")
 # columns.
 LEADERS = re.compile(r"・{2,}")
 ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
+# What of a run of blanks only lines up columns: all but its first.
+ALIGNING = re.compile(r"(?<=[ \u3000])[ \u3000]+")
 # What Orca says of the focus as it moves, and of its own modes, beside the
-# game's text.
-FOCUS_TALK = re.compile(r"(^| )entry( .*)?\.?$|(^| )push button\.?$|^(Focus|Browse) mode$|^leaving [a-z ]+\.$|"
-                        r"^(form|panel)$")
+# game's text: in Japanese, the roles' names (at-spi2-core's), in English
+# what Orca 43's Japanese leaves untranslated (its modes, "leaving").
+FOCUS_TALK = re.compile(r"(^| )(entry|エントリ)( .*)?\.?$|(^| )((push )?button|プッシュボタン)\.?$|^(Focus|Browse) mode$|"
+                        r"^leaving ([a-z ]+|フォーム)\.$|^(.* )?(form|panel|tool bar|フォーム|パネル|ツールバー)$")
+# A button, with its name, as Orca says it as it reaches one: "push button"
+# (プッシュボタン in Japanese) up to Orca 43, "button" from 48.
+BUTTON = re.compile(r"(?:^|\n)(.*?) ?(?:(?:push )?button\b|プッシュボタン)")
 # What Orca says of a page as it loads, beside the focus: the window's
 # title, the page's landmarks, and its own wait.
-LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* frame\.$|^main content$|^Loading\.  Please wait\.$")
+LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* (frame|フレーム)\.?$|^main content$|^Loading\.  Please wait\.$")
 # The screen's name, which Orca may say before its text when the text is
 # told at load.
 SCREEN_NAME = "ゲームの画面 "
+# Run by the interpreter that runs Orca, which has the AT-SPI bindings:
+# prints, as JSON, the text of each log in the browser's accessibility tree
+# as a screen reader reviews it, each child's text in its place.
+READ_BACK = r"""
+import json
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+def children(node):
+    return [node.get_child_at_index(at) for at in range(node.get_child_count())]
+
+def expanded(node):
+    try:
+        own = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    except Exception:
+        own = None
+    if own is None:
+        return "".join(map(expanded, children(node)))
+    rest = iter(children(node))
+    return "".join(expanded(next(rest)) if char == "\ufffc" else char for char in own)
+
+def logs(node):
+    if node.get_role() == Atspi.Role.LOG or (node.get_attributes() or {}).get("xml-roles") == "log":
+        yield expanded(node)
+    else:
+        for child in children(node):
+            yield from logs(child)
+
+print(json.dumps([text for application in children(Atspi.get_desktop(0)) for text in logs(application)]))
+"""
 
 
 def text(cp932_bytes):
@@ -90,18 +136,19 @@ class SpeechLog:
     ENTRY = re.compile(r"^\d\d:\d\d:\d\d\.\d{6} - ")
     SPOKEN = "SPEECH OUTPUT: '"
     # Orca's own filter: a live region's insertion of the same text as the
-    # one it spoke last is not spoken again, unless its cache was cleared in
-    # between, which in Chromium depends on the order it takes events in.
+    # one it took last is not spoken.
     DUPLICATE = "WEB: Event is believed to be duplicate message"
-    # After the text: a voice's name, and the voice's settings; a key's
-    # echo has a blank before them.
-    END = re.compile(r"'( voice=[\w-]+)?( ?)\{[^\n]*\}$")
+    # After the text: a voice's name, and the voice's settings.
+    END = re.compile(r"'( voice=[\w-]+)? ?\{[^\n]*\}$")
+    # What Orca logs before it echoes a key (the next text spoken).
+    KEY = "DEFAULT: Presenting keyboard event"
 
     def __init__(self, path):
         self.path = path
         self.offset = 0
         self.partial = ""
         self.entry = None
+        self.key = False
         # (is a key's echo, text), in the order spoken.
         self.utterances = []
         self.dispatched = 0
@@ -121,6 +168,7 @@ class SpeechLog:
                 self.dispatched += self.entry.startswith("SPEECH DISPATCHER: Speaking '")
                 if self.entry.startswith(self.DUPLICATE):
                     self.left_out.append(len(self.utterances))
+                self.key = self.key or self.entry.startswith(self.KEY)
             elif self.entry is not None and line.startswith(" " * 18):
                 self.entry += "\n" + line[18:]
             else:
@@ -130,8 +178,9 @@ class SpeechLog:
                 end = self.END.search(self.entry)
                 if end:
                     said = self.entry[len(self.SPOKEN):end.start()]
-                    self.utterances.append((end.group(2) == " ", said))
+                    self.utterances.append((self.key, said))
                     self.entry = None
+                    self.key = False
         return self.utterances
 
     def said(self, since=0):
@@ -217,6 +266,7 @@ class Desktop:
                         GNOME_ACCESSIBILITY="1", SPEECHD_ADDRESS=f"unix_socket:{runtime}/speechd.sock")
         self.env.pop("WAYLAND_DISPLAY", None)
         try:
+            self.japanese_env = self.japanese()
             self.start_x()
             self.start_accessibility_bus()
             self.start_speech()
@@ -224,6 +274,22 @@ class Desktop:
         except BaseException:
             self.stop()
             raise
+
+    def japanese(self):
+        """What Orca's environment needs to run in Japanese, as a Japanese
+        player's does: the locale ja_JP.UTF-8, made in the test's own folder
+        where the system has none."""
+        known = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+        settings = {"LANG": "ja_JP.UTF-8", "LANGUAGE": "ja"}
+        if not {"ja_JP.utf8", "ja_JP.UTF-8"} & set(known):
+            locales = os.path.join(self.folder, "locale")
+            os.makedirs(locales)
+            made = subprocess.run(["localedef", "--quiet", "-i", "ja_JP", "-f", "UTF-8",
+                                   os.path.join(locales, "ja_JP.UTF-8")], capture_output=True, text=True)
+            if not os.path.isfile(os.path.join(locales, "ja_JP.UTF-8", "LC_CTYPE")):
+                raise AssertionError(f"localedef could not make ja_JP.UTF-8 ({made.returncode}): {made.stderr}")
+            settings["LOCPATH"] = locales
+        return settings
 
     def start_x(self):
         read, write = os.pipe()
@@ -250,6 +316,15 @@ class Desktop:
         owner = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                  "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
         wait_until(lambda: "boolean true" in run(*owner, env=self.env), "accessibility bus", alive=[bus])
+        address = run("dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                      "org.a11y.Bus.GetAddress", env=self.env).strip()
+        self.registry = ["dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
+                         "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible.GetChildren"]
+
+    def applications(self):
+        """The applications that the accessibility bus's registry knows, by
+        their names on that bus."""
+        return set(re.findall(r'string "([^"]*)"', run(*self.registry, env=self.env)))
 
     def start_speech(self):
         config = os.path.join(self.folder, "speech-dispatcher")
@@ -313,6 +388,8 @@ class ScreenReaderTest:
             self.skipTest(f"{self.engine} not among --engines")
         self.folder = tempfile.mkdtemp(prefix=f"coingame-screen-reader-{self.engine}-")
         self.last_reply = None
+        # The replies heard, in order.
+        self.heard = []
         self.services = Services(self.folder)
         self.addCleanup(self.services.stop_all)
         self.start_orca()
@@ -349,7 +426,8 @@ class ScreenReaderTest:
                 "voice['rate'] = 100\n"
                 "voice['family'] = {'name': None, 'lang': 'ja', 'dialect': None, 'variant': None}\n")
         path = os.path.join(self.folder, "orca.log")
-        self.orca = self.services.start("orca", ["orca", "--user-prefs", prefs, "--debug-file", path], desktop.env)
+        self.orca = self.services.start("orca", ["orca", "--user-prefs", prefs, "--debug-file", path],
+                                        dict(desktop.env, **desktop.japanese_env))
         self.log = SpeechLog(path)
         wait_until(lambda: os.path.exists(path) and "Screen reader on." in self.log.said(), "start of Orca",
                    alive=[self.orca])
@@ -367,15 +445,36 @@ class ScreenReaderTest:
                                     "datareporting.policy.dataSubmissionEnabled": False,
                                     "browser.startup.homepage_override.mstone": "ignore",
                                     "toolkit.telemetry.reportingpolicy.firstRun": False,
-                                    "browser.sessionstore.resume_from_crash": False}.items():
+                                    "browser.sessionstore.resume_from_crash": False,
+                                    # Nothing of Firefox's own that Orca reads out or that takes
+                                    # the focus: the bar that says it cannot make a user
+                                    # namespace (in a chroot), the hidden New Tab's load, the
+                                    # offer to translate the page.
+                                    "security.sandbox.warn_unprivileged_namespaces": False,
+                                    "browser.newtab.preload": False, "browser.translations.enable": False}.items():
                     file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
             command = ["firefox-esr", "--no-remote", "--new-instance", "--profile", profile, "--width", "1280",
                        "--height", "1024", address]
         else:
             command = ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", address]
         start = len(self.log.poll())
+        before = desktop.applications()
         self.browser = self.services.start(self.engine, command, desktop.env)
         self.alive = [self.orca, self.browser]
+        # Orca hears only a browser that reached the accessibility bus.
+        wait_until(lambda: desktop.applications() - before, f"{self.engine} on the accessibility bus (its registry "
+                   "names no new application: the browser's accessibility is off, or it found no bus)",
+                   alive=self.alive)
+        # Orca (as of 48) tells only what happens in the active window, which
+        # a desktop's window manager makes of a new one: here the browser's
+        # window is given the focus as soon as it shows, before its page
+        # loads (xdotool's own --sync looks only twice a second).
+        def windows():
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.browser.pid), "."],
+                                  env=desktop.env, capture_output=True, text=True).stdout.split()
+
+        wait_until(windows, f"window of {self.engine}", alive=self.alive)
+        self.xdotool("windowfocus", "--sync", windows()[0])
         # The page puts the focus in its field; Orca says so, then the menu.
         self.assertLoaded(start, text(menu(20)))
 
@@ -427,20 +526,18 @@ class ScreenReaderTest:
             return [said.removeprefix(name) if name else said for said in self.log.said(at)
                     if not talk.search(said)]
 
-        # The game's reply the same as the one before it, which Orca's filter
-        # left out: known to Orca, not the page's to mend.
+        # Orca's own filter leaves out a live region's insertion of the same
+        # text as the one it took last: the page must give it another.
         def left_out():
-            return not game_text() and any(count >= at for count in self.log.left_out) and \
-                self.last_reply is not None and bare(self.last_reply) in wanted
+            return not game_text() and any(count >= at for count in self.log.left_out)
 
         def settled():
             spoken = "".join(map(bare, game_text()))
             return spoken in wanted or not any(want.startswith(spoken) for want in wanted) or left_out()
 
         wait_until(settled, f"reply to {typed!r} spoken", alive=self.alive)
-        if left_out():
-            print(f"# Orca left out the reply to {typed!r} as the same as the one before it", file=sys.stderr)
-            return self.last_reply
+        self.assertFalse(left_out(), f"Orca left out the reply to {typed!r} as the same as the one it spoke "
+                         f"before it, {self.last_reply!r}")
         said = game_text()
         for utterance in said:
             if typed:
@@ -453,7 +550,25 @@ class ScreenReaderTest:
         self.assertIn(spoken, wanted, f"the reply to {typed!r} was not spoken once and alone: spoken {said}, "
                       f"where the game wrote one of {replies}")
         self.last_reply = replies[wanted.index(spoken)]
+        self.heard.append(self.last_reply)
         return self.last_reply
+
+    def assertReadBack(self, shown):
+        """The browser's screen, as a screen reader reads it back through
+        the accessibility tree: line by line, the text shown, without the
+        leaders and blanks that line up columns or the lines typed (which
+        leave blanks, as does a block's own blank of no width at its
+        start: a voice passes over blanks)."""
+        with open(shutil.which("orca")) as orca:
+            interpreter = orca.readline().removeprefix("#!").strip()
+        read = json.loads(run(interpreter, "-c", READ_BACK, env=desktop.env))
+        self.assertEqual(len(read), 1, f"the logs in the accessibility tree: {read}")
+        self.assertIsNone(LEADERS.search(read[0]), f"leaders read back: {read[0]!r}")
+        self.assertNotIn("\u3000\u3000", read[0], f"blanks that line up columns read back: {read[0]!r}")
+        wanted = ALIGNING.sub("", LEADERS.sub("", shown.replace("\r", "").replace("\a", "")))
+        self.maxDiff = None
+        self.assertEqual(*[[re.sub(" +", " ", line).strip(" ") for line in screen.split("\n")]
+                           for screen in (read[0], wanted)], "the screen read back")
 
     def play(self, line, *replies, before=()):
         start = self.type(line)
@@ -485,71 +600,114 @@ class ScreenReaderTest:
             misses += 1
             low, high = (guess + 1, high) if reply == text(larger) else (low, guess - 1)
         self.play("5", text(LF + FAREWELL) + NEW_GAME_NOTE)
+        # Read back, the screen holds every line of the game in order, as
+        # it shows them but for what only lines them up and the lines typed.
+        self.assertReadBack("".join(self.heard))
         # Enter starts a new game; a number that selects nothing shows the
         # same menu again, which is spoken again.
         self.play("", text(menu(20)))
         self.play("12", text(LF + menu(20)))
 
-    def test_a_game_brought_back_by_a_reload_is_heard(self):
-        # The kept screen is told once the game is back, though how much of
-        # it an engine speaks varies: its latest line is heard, and the
-        # reply to the next line typed.
-        _, rules, back = SESSIONS["tour"][:3]
-        self.play(rules[0], rules[1])
-        start = self.press("F5")
-        prompt = bare(rules[1].rstrip("\n").split("\n")[-1])
-        wait_until(lambda: any(prompt in bare(said) for said in self.log.said(start)),
-                   f"the kept screen's {prompt!r} spoken after the reload", alive=self.alive)
-        self.play(back[0], back[1])
+    def test_the_same_hint_again_is_heard_again(self):
+        # At seed 1 the number is 31: もっと小さい three times in a row, then
+        # もっと大きい twice, each heard.
+        self.play("2", text(LF + GUESS_PROMPT))
+        for guess, hint in (("50", TARGET_IS_SMALLER), ("40", TARGET_IS_SMALLER), ("35", TARGET_IS_SMALLER),
+                            ("20", TARGET_IS_LARGER), ("25", TARGET_IS_LARGER)):
+            self.play(guess, text(hint + GUESS_PROMPT))
+        self.play("31", text(WIN + coin_change("+3") + menu(23)))
 
-    def tab_to(self, key):
-        """Tabs from the field to a key, and gives the name that Orca says."""
-        for _ in range(KEYS.index(key) + 1):
-            start = self.press("Tab")
-            wait_until(lambda: any("push button" in said for said in self.log.said(start)),
-                       "key spoken after Tab", alive=self.alive)
+    def test_a_reload_tells_the_round_under_way(self):
+        # At the ride question of a double-up game, and at the prompt after a
+        # miss in a number game: after the reload, the round from the last
+        # balance line on is spoken, in order, up to the prompt the game
+        # waits on; the next line typed plays on.
+        tour = SESSIONS["tour"]
+        for cut, what in ((7, "the ride question"), (12, "a miss in the number game")):
+            with self.subTest(what=what):
+                for line, output in tour[1:cut + 1]:
+                    self.play(line, output)
+                shown = "".join(output for _, output in tour[:cut + 1]).replace("\r", "")
+                round_start = shown.rfind("\n", 0, shown.rindex("コインの枚数")) + 1
+                self.assertLoaded(self.press("F5"), shown[round_start:])
+                self.play(*tour[cut + 1])
+                # The game plays on to the end, and Enter starts the next.
+                for line, output in tour[cut + 2:-1]:
+                    self.play(line, output)
+                self.play(tour[-1][0], tour[-1][1] + NEW_GAME_NOTE)
+                self.play("", text(menu(20)))
+
+    def move_to(self, key):
+        """Goes along the keys with the arrow keys, from the one with the
+        focus to another, and gives the name that Orca says of it."""
+        steps = KEYS.index(key) - KEYS.index(self.on_key)
+        for _ in range(abs(steps)):
+            start = self.press("Right" if steps > 0 else "Left")
+            wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(start)),
+                       "key spoken after an arrow key", alive=self.alive)
+        self.on_key = key
         return self.key_name(start)
 
     def key_name(self, start):
         """The name of the key that Orca said since start."""
-        said = next(said for said in self.log.said(start) if "push button" in said)
-        return re.match(r"(.*?) ?push button", said.split("\n")[-1]).group(1).split(" ")[-1]
+        said = next(said for said in self.log.said(start) if BUTTON.search(said))
+        return BUTTON.search(said.split("\n")[-1]).group(1).split(" ")[-1]
 
     def assertSaid(self, start, wanted, what):
         wait_until(lambda: any(wanted in said for said in self.log.said(start)), f"{wanted!r} spoken for {what}",
                    alive=self.alive)
 
-    def test_the_on_screen_keys_speak_and_give_the_keyboard_back(self):
-        # A number typed, then every key's name, Tab by Tab from the field.
+    def told(self, start, end):
+        """What Orca spoke from start to end, but the keys' echo and its
+        words of the focus."""
+        return [said for key, said in self.log.utterances[start:end] if not key and not FOCUS_TALK.search(said)]
+
+    def test_the_on_screen_keys_are_a_keypad_that_speaks(self):
+        # A number typed, then Tab to the keys, and every key's name, arrow
+        # by arrow.
         self.xdotool("type", "--", "4")
-        names = {}
-        for key in KEYS:
-            at = self.press("Tab")
-            wait_until(lambda: any("push button" in said for said in self.log.said(at)), f"key {key} spoken",
-                       alive=self.alive)
-            names[key] = self.key_name(at)
+        at = self.press("Tab")
+        wait_until(lambda: any(BUTTON.search(said) for said in self.log.said(at)), "key spoken after Tab",
+                   alive=self.alive)
+        names = {KEYS[0]: self.key_name(at)}
+        self.on_key = KEYS[0]
+        for key in KEYS[1:]:
+            names[key] = self.move_to(key)
         for key, name in names.items():
             with self.subTest(key=key):
                 self.assertRegex(name, f"^{SAYABLE.pattern}$", f"the key {key} is named {name!r}: a Japanese voice "
                                  "cannot say it")
                 if key.isdigit():
                     self.assertEqual(name, key)
-        # Enter, pressed with Space, enters the line; then the keyboard's
-        # keys go to the field and play.
+        # Enter, pressed with Space, enters the line; the focus stays on it,
+        # and the keyboard's digits and Enter typed there play.
         self.assertReply(self.press("space"), "4", [SESSIONS["number_guess_rules"][1][1]], entered_by="space")
         self.play("0", text(LF + menu(20)))
         self.play("3", SESSIONS["tour"][1][1])
-        # The minus key, pressed with Enter, says what it entered.
-        self.assertEqual(self.tab_to("-"), names["-"])
-        self.assertSaid(self.press("Return"), names["-"], "the minus key")
+        # The minus key, pressed with Space, says what it entered, once.
+        self.move_to("-")
+        at = self.press("space")
+        self.assertSaid(at, names["-"], "the minus key")
+        end = len(self.log.poll())
         self.play("8", text(LF + menu(20)), before=[names["-"]])
-        # A digit with Space, then Backspace: what is left is said.
+        self.assertEqual(self.told(at, end), [names["-"]], "the minus key told once")
+        # A digit typed, a key pressed twice, then Backspace twice: each
+        # press told once, and after Backspace what is left.
         self.xdotool("type", "--", "5")
-        self.assertEqual(self.tab_to("2"), names["2"])
-        self.assertSaid(self.press("space"), "2", "the key 2")
-        self.assertEqual(self.tab_to("Backspace"), names["Backspace"])
-        self.assertSaid(self.press("space"), "5", "Backspace")
-        self.play("", text(LF + FAREWELL) + NEW_GAME_NOTE, before=["5"])
+        self.move_to("2")
+        ats = []
+        for said in ("2", "2"):
+            ats.append(self.press("space"))
+            self.assertSaid(ats[-1], said, "the key 2")
+        self.move_to("Backspace")
+        for said in ("52", "5"):
+            ats.append(self.press("space"))
+            self.assertSaid(ats[-1], said, "Backspace")
+        ats.append(self.type(""))
+        for (said, start, end) in zip(("2", "2", "52", "5"), ats, ats[1:]):
+            self.assertEqual([told for told in self.told(start, end) if not BUTTON.search(told)], [said],
+                             "a key pressed told once")
+        self.assertReply(ats[-1], "", [text(LF + FAREWELL) + NEW_GAME_NOTE], before=["5"])
 
 
 class FirefoxTest(ScreenReaderTest, unittest.TestCase):

@@ -6,7 +6,8 @@
 // A tab (what open() gives) has:
 //   evaluate(fn, ...args)  runs fn in the page and gives back its result
 //   type(text)             types text with the keyboard
-//   press(key)             presses "Enter" or "Backspace"
+//   press(key)             presses "Enter", "Backspace", "Tab", "Home", "End",
+//                          "ArrowLeft" or "ArrowRight"
 //   ctrl(letter)           presses Ctrl and a letter
 //   click(key)             clicks the on-screen key with that data-key
 //   visit(query)           goes to the page at another query, in this tab
@@ -338,7 +339,8 @@ export function freePort() {
 // MiniBrowser; it needs a display, such as xvfb-run's). Each tab is a
 // browser of its own. This driver reports no console messages, so the
 // page's policy violations come from the server's reports alone.
-const WebDriverKeys = {Enter: "\uE007", Backspace: "\uE003", Control: "\uE009"};
+const WebDriverKeys = {Enter: "\uE007", Backspace: "\uE003", Control: "\uE009", Tab: "\uE004", End: "\uE010",
+    Home: "\uE011", ArrowLeft: "\uE012", ArrowRight: "\uE014"};
 
 class WebKitBrowser {
     static async launch({env = process.env} = {}) {

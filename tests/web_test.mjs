@@ -234,7 +234,7 @@ function unmarkedEnglish(tab) {
 }
 
 // Presses an on-screen key from the keyboard, as a screen reader's player
-// does: the focus on it, then Space or Enter.
+// does: the focus on it, then Space (or Enter, which enters the line).
 async function pressKey(tab, key, how) {
     await tab.evaluate((key) => document.querySelector(`[data-key="${key}"]`).focus(), key);
     if (how === "Space") {
@@ -609,16 +609,17 @@ const Sessions = {
         await tab.close();
     },
 
-    "the on-screen keys pressed from the keyboard, with Space or Enter, say what they did, and the keys typed next go to the field and play": async (open) => {
+    "the on-screen keys pressed from the keyboard with Space say what they did and keep the focus, and the keys typed on a key go to the line and play": async (open) => {
         const tab = await open();
         const steps = sessions.negative_miss;
-        // Per step: keys pressed (with Space or Enter) and what each says,
-        // or text typed, or Enter on the keyboard.
+        // Per step: keys pressed with Space and what each says, or text
+        // typed, or Enter on the keyboard, with the focus where the last
+        // press left it.
         const presses = [
-            [["2", "Space", "2"], ["Enter", "Space", ""]],
-            [["-", "Enter", "マイナス"], "7", "Enter"],
+            [["2", "2"], ["Enter", ""]],
+            [["-", "マイナス"], "7", "Enter"],
             // The hit with a slip: 3, 2, Backspace, and the 1 typed.
-            [["3", "Space", "3"], ["2", "Enter", "2"], ["Backspace", "Space", "3"], "1", ["Enter", "Enter", ""]],
+            [["3", "3"], ["2", "2"], ["Backspace", "3"], "1", "Enter"],
             ["5", "Enter"],
         ];
         for (const [index, step] of presses.entries()) {
@@ -629,15 +630,38 @@ const Sessions = {
                 } else if (typeof press === "string") {
                     await tab.type(press);
                 } else {
-                    const [key, how, said] = press;
-                    await pressKey(tab, key, how);
-                    const after = (tab) => tab.evaluate(() => ({focus: document.activeElement.id,
+                    const [key, said] = press;
+                    await pressKey(tab, key, "Space");
+                    const after = (tab) => tab.evaluate(() => ({focus: document.activeElement.dataset.key,
                         said: document.getElementById("key-said").textContent}));
-                    await waitFor(tab, after, {focus: "line", said}, `${key} with ${how}`);
+                    await waitFor(tab, after, {focus: key, said}, `${key} with Space`);
                 }
             }
         }
         await waitForScreen(tab, screenAfter(steps));
+        await tab.close();
+    },
+
+    "the on-screen keys are one stop of Tab, the arrow keys, Home and End going between them": async (open) => {
+        const tab = await open();
+        const keys = await tab.evaluate(() => [...document.querySelectorAll(".keypad button")].map((key) => key.dataset.key));
+        const focused = () => tab.evaluate(() => document.activeElement.dataset.key ?? document.activeElement.id);
+        await tab.evaluate(() => document.getElementById("line").focus());
+        // From the field, Tab reaches the first key; each move, the key it goes to.
+        await tab.press("Tab");
+        assert.equal(await focused(), keys[0], "Tab from the field");
+        for (const [move, wanted] of [["ArrowRight", keys[1]], ["ArrowRight", keys[2]], ["ArrowLeft", keys[1]],
+            ["End", keys.at(-1)], ["ArrowRight", keys[0]], ["ArrowLeft", keys.at(-1)], ["Home", keys[0]],
+            ["ArrowRight", keys[1]]]) {
+            await tab.press(move);
+            assert.equal(await focused(), wanted, `${move} on the keys`);
+        }
+        // Tab leaves the keys, and comes back to the one left.
+        await tab.press("Tab");
+        assert.equal(keys.includes(await focused()), false, "Tab from the keys");
+        await tab.evaluate(() => document.getElementById("line").focus());
+        await tab.press("Tab");
+        assert.equal(await focused(), keys[1], "Tab from the field again");
         await tab.close();
     },
 
@@ -666,15 +690,26 @@ const Sessions = {
         await tab.close();
     },
 
-    "a reload brings back the game where it was, its screen's markup and all, told to a screen reader, and what is typed next plays on as without it": async (open) => {
+    "a reload brings back the game where it was, its screen's markup and all, the round under way told to a screen reader, and what is typed next plays on as without it": async (open) => {
         const {tour} = sessions;
         // The kept screen comes back with its markup (leaders hidden from
-        // speech, the last line's block open), told to a screen reader, and
-        // the next line typed shows at the end of its prompt.
+        // speech, the last line's block open): what came before the last
+        // balance line in a block that is no live region, and the round from
+        // that line on in one that is told, and the next line typed shows at
+        // the end of its prompt. markup: the content of the screen's blocks,
+        // one after another.
         const shownScreen = (tab) => tab.evaluate(() => {
             const shown = document.getElementById("screen-text");
-            return {markup: shown.innerHTML, hidden: shown.getAttribute("aria-hidden"),
-                blocks: [...shown.childNodes].map((node) => node.textContent)};
+            const markup = (parent) => [...parent.childNodes].map((node) => {
+                const holder = document.createElement("div");
+                holder.append(...(node.localName === "div" ? node.cloneNode(true).childNodes : [node.cloneNode(true)]));
+                return holder.innerHTML;
+            }).join("");
+            const kept = document.createElement("div");
+            kept.innerHTML = JSON.parse(sessionStorage.getItem("coingame-game"))?.screen ?? "";
+            return {markup: markup(shown), kept: markup(kept), hidden: shown.getAttribute("aria-hidden"),
+                blocks: [...shown.childNodes].map((node) => node.textContent),
+                parts: [...shown.children].map((block) => [block.getAttribute("aria-live"), block.getAttribute("aria-hidden")])};
         });
         // A rules screen; the stake; smaller or larger; let it ride; the
         // menu 6 coins up; the number-guessing prompt; a miss.
@@ -685,10 +720,15 @@ const Sessions = {
             await tab.reload();
             await waitForScreen(tab, screenAfter(tour.slice(0, cut + 1)));
             await waitFor(tab, restoredAndPauses, [true, 0], `brought back after step ${cut}`);
-            const {markup, hidden} = await shownScreen(tab);
-            assert.deepEqual({markup, hidden}, {markup: (await keptRecord(tab)).screen, hidden: null},
-                `after step ${cut}: the screen brought back`);
-            assert.equal(markup, before.markup.slice(-markup.length), `after step ${cut}: the kept screen's markup`);
+            const {markup, kept, hidden, blocks, parts} = await shownScreen(tab);
+            const shown = blocks.join("");
+            const round = shown.slice(shown.lastIndexOf("\n", shown.lastIndexOf("コインの枚数")) + 1);
+            const earlier = shown.slice(0, shown.length - round.length);
+            assert.deepEqual({markup, hidden, blocks, parts}, {markup: kept, hidden: null,
+                blocks: earlier === "" ? [round] : [earlier, round],
+                parts: [...(earlier === "" ? [] : [["off", null]]), [null, null]]},
+            `after step ${cut}: the screen brought back`);
+            assert.ok(before.markup.endsWith(markup), `after step ${cut}: the kept screen's markup`);
             await play(tab, tour.slice(0, cut + 2), cut + 1);
             const prompt = before.blocks.at(-1).split("\n").at(-1);
             if (prompt !== "") {
@@ -1776,9 +1816,10 @@ describe("chromium alone", {skip: !options.engines.split(",").includes("chromium
         await tab.close();
     });
 
-    test("the accessibility tree: the log's text without leaders, aligning blanks or echoed lines; the keys' names a Japanese voice says; a polite status that tells what a key did", async () => {
+    test("the accessibility tree after a game: the log's text, every line in order, without leaders, aligning blanks or echoed lines; the keys' names a Japanese voice says; a polite status that tells what a key did", async () => {
         const tab = await open();
-        const steps = sessions.tour.slice(0, 8);
+        // The tour but its farewell: two games, the menu after each.
+        const steps = sessions.tour.slice(0, -1);
         await play(tab, steps);
         const client = await tab.page.createCDPSession();
         const {nodes} = await client.send("Accessibility.getFullAXTree");

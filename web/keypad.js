@@ -1,16 +1,42 @@
-// On-screen keys for a touch screen. A press goes to the line being typed as
-// the key would. Clicked or tapped, the focus stays where it was, so a
-// phone's own keyboard stays closed and a desktop player keeps typing in the
-// field. Pressed from the keyboard (Space or Enter on a key that has the
-// focus, as a screen reader's player does), the focus goes to the field, so
-// that the keys typed next go to the game, not to the screen reader's own
-// commands. Either way the key's status says what it did, for a screen
-// reader to speak.
+// On-screen keys for a touch screen, and a keypad for a screen reader's
+// player: a toolbar (the ARIA pattern), one stop of Tab, whose keys the
+// arrow keys, Home and End go between. A press goes to the line being typed
+// as the key would, and the focus stays where it was: clicked or tapped, in
+// the field or nowhere, so a phone's own keyboard stays closed; pressed from
+// the keyboard (Space on the key that has the focus) or by a phone's screen
+// reader, on the key, so that the next press is of the key next to it. The
+// keyboard's own keys typed while a key has the focus (the digits, -,
+// Backspace, and Enter, which enters the line rather than press the key) go
+// to the line as in the field; a screen reader keeps to its focus mode in a
+// toolbar and hands them on. A key pressed says what it did in the key's
+// status, for a screen reader to speak; what is typed, the screen reader
+// echoes itself.
 export class Keypad {
+    static Typed = /^([0-9-]|Backspace|Enter)$/;
+
     constructor(element, lineInput, status) {
+        this.keys = [...element.querySelectorAll("button[data-key]")];
+        // Whether the next status is set apart from the last, as the
+        // screen's blocks are: the same key twice is told twice.
+        this.apart = false;
         element.addEventListener("mousedown", (event) => {
             if (event.target.closest("button")) {
                 event.preventDefault();
+            }
+        });
+        element.addEventListener("focusin", (event) => this.toStop(event.target.closest("button[data-key]")));
+        element.addEventListener("keydown", (event) => {
+            const button = event.target.closest("button[data-key]");
+            if (!button || event.ctrlKey || event.altKey || event.metaKey) {
+                return;
+            }
+            const moved = this.moved(button, event.key);
+            if (moved) {
+                event.preventDefault();
+                moved.focus();
+            } else if (Keypad.Typed.test(event.key)) {
+                event.preventDefault();
+                lineInput.press(event.key);
             }
         });
         element.addEventListener("click", (event) => {
@@ -20,14 +46,27 @@ export class Keypad {
             }
             const {key} = button.dataset;
             lineInput.press(key);
-            // A new node each time, so that the same key twice is told twice.
             const said = document.createElement("span");
             said.textContent = Keypad.said(key, lineInput.field.value);
+            said.classList.toggle("apart", this.apart);
+            this.apart = !this.apart;
             status.replaceChildren(said);
-            if (event.detail === 0 || document.activeElement === button) {
-                lineInput.field.focus();
-            }
         });
+    }
+
+    // The key that an arrow key, Home or End goes to from button, or null.
+    moved(button, key) {
+        const at = this.keys.indexOf(button);
+        const count = this.keys.length;
+        const to = {ArrowRight: (at + 1) % count, ArrowLeft: (at + count - 1) % count, Home: 0, End: count - 1}[key];
+        return to === undefined ? null : this.keys[to];
+    }
+
+    // The key with the focus is the one Tab comes back to.
+    toStop(button) {
+        if (button) {
+            this.keys.forEach((key) => { key.tabIndex = key === button ? 0 : -1; });
+        }
     }
 
     // What a key did, as a Japanese voice says it: the digit or the sign

@@ -15,7 +15,8 @@ const screen = new ScreenLog(document.getElementById("screen"));
 // The screen shown as the page is read is hidden from screen readers until
 // the game waits for a line, and then told once as new text of the live
 // region: a screen reader speaks no text that a page is read with (Firefox
-// and Orca), or may speak it as it is read and again later.
+// and Orca), or may speak it as it is read and again later. Of a kept
+// screen, the round under way alone is hidden, then told.
 const shownText = document.getElementById("screen-text");
 const field = document.getElementById("line");
 
@@ -63,10 +64,17 @@ const page = {
     kept,
     addressSeed,
     forTests,
-    tell: () => shownText.removeAttribute("aria-hidden"),
+    tell: () => {
+        shownText.removeAttribute("aria-hidden");
+        for (const untold of shownText.querySelectorAll(":scope > [data-untold]")) {
+            untold.removeAttribute("aria-hidden");
+            delete untold.dataset.untold;
+        }
+    },
     // The game brought back was not the one kept: the build's first screen
     // takes the kept one's place, and a new game plays there.
     dropped: () => {
+        shownText.setAttribute("aria-hidden", "true");
         screen.reset(start.builtScreen);
         run = new GameRun(page, {first: true});
         run.start();

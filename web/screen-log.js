@@ -13,6 +13,9 @@
 export class ScreenLog {
     static MaxLines = 2000;
     static Bell = "\x07";
+    // What the game's balance line starts with, which each round shows
+    // first.
+    static BalanceLine = "コインの枚数";
 
     // The pieces of a text the game wrote, first to last, each [text,
     // spoken]. What only lines up columns is shown and not spoken: the
@@ -82,6 +85,8 @@ export class ScreenLog {
         // typed, "page" for the page's own (node: how it shows).
         this.pending = [];
         this.bells = 0;
+        // Whether the next block is set apart (below).
+        this.apart = false;
         this.counted();
     }
 
@@ -220,6 +225,13 @@ export class ScreenLog {
             this.lines += continuedEnds;
         }
         if (written.hasChildNodes()) {
+            // Every other block begins with a blank that shows nowhere and
+            // that a screen reader does not speak (the style sheet's), so
+            // that a write the same as the one before it is not the same to
+            // a screen reader: Orca leaves out a live region's text the same
+            // as the one it took last.
+            written.classList.toggle("apart", this.apart);
+            this.apart = !this.apart;
             this.textElement.append(written);
             this.lineEnds.push(writtenEnds);
             this.lines += writtenEnds;
@@ -273,6 +285,43 @@ export class ScreenLog {
         this.element.classList.add("bell");
         setTimeout(() => this.element.classList.remove("bell"), 150);
     }
+}
+
+// The kept screen of a game brought back, in shown, set out for a screen
+// reader: from the start of its last balance line on, the round under way,
+// in a block hidden from screen readers until the game is back, when it is
+// told (data-untold); what came before, in a block that is no live region,
+// there to be read back and not told. Each holds the content of the blocks
+// it takes the place of, which show the same one after another.
+export function keptApart(shown) {
+    const text = shown.textContent;
+    const balance = text.lastIndexOf(ScreenLog.BalanceLine);
+    const roundStart = balance === -1 ? 0 : text.lastIndexOf("\n", balance) + 1;
+    const range = document.createRange();
+    range.selectNodeContents(shown);
+    const walker = document.createTreeWalker(shown, NodeFilter.SHOW_TEXT);
+    for (let seen = 0; walker.nextNode(); seen += walker.currentNode.data.length) {
+        if (seen + walker.currentNode.data.length > roundStart) {
+            range.setStart(walker.currentNode, roundStart - seen);
+            break;
+        }
+    }
+    const round = joined(range.extractContents());
+    round.setAttribute("aria-hidden", "true");
+    round.dataset.untold = "";
+    const earlier = joined(shown);
+    earlier.setAttribute("aria-live", "off");
+    shown.replaceChildren(...(earlier.textContent !== "" ? [earlier] : []), round);
+    shown.removeAttribute("aria-hidden");
+}
+
+// One block with the content of the blocks in parent.
+function joined(parent) {
+    const block = document.createElement("div");
+    for (const node of [...parent.childNodes]) {
+        block.append(...(node.localName === "div" ? node.childNodes : [node]));
+    }
+    return block;
 }
 
 export function countLineEnds(text) {
