@@ -80,8 +80,10 @@ FOCUS_TALK = re.compile(r"(^| )(entry|エントリ)( .*)?\.?$|(^| )((push )?butt
 # (プッシュボタン in Japanese) up to Orca 43, "button" from 48.
 BUTTON = re.compile(r"(?:^|\n)(.*?) ?(?:(?:push )?button\b|プッシュボタン)")
 # What Orca says of a page as it loads, beside the focus: the window's
-# title, the page's landmarks, and its own wait.
-LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* (frame|フレーム)\.?$|^main content$|^Loading\.  Please wait\.$")
+# title, the page's landmarks, its own wait, and (as of 48) that the page has
+# loaded and what it has.
+LOAD_TALK = re.compile(FOCUS_TALK.pattern + r"|^.* (frame|フレーム)\.?$|^main content$|^Loading\.  Please wait\.$|"
+                       r"^Finished loading .*\.$|^Page has .*\.$")
 # The screen's name, which Orca may say before its text when the text is
 # told at load.
 SCREEN_NAME = "ゲームの画面 "
@@ -268,6 +270,7 @@ class Desktop:
         try:
             self.japanese_env = self.japanese()
             self.start_x()
+            self.start_window_manager()
             self.start_accessibility_bus()
             self.start_speech()
             self.start_site(site)
@@ -307,6 +310,13 @@ class Desktop:
             with open(self.x.output, "rb") as output:
                 raise AssertionError(f"Xvfb gave no display: {output.read()[-2000:].decode('utf-8', 'replace')}")
         self.env["DISPLAY"] = f":{number}"
+
+    def start_window_manager(self):
+        # As a desktop's, it makes the window that shows the active one:
+        # Firefox tells Orca (as of 48) of its window's activation only so,
+        # and Orca tells nothing of a page in a window not active.
+        self.window_manager = self.services.start("matchbox-window-manager", [
+            "matchbox-window-manager", "-use_titlebar", "no"], self.env)
 
     def start_accessibility_bus(self):
         launcher = "/usr/libexec/at-spi-bus-launcher"
@@ -364,7 +374,8 @@ desktop = None
 
 def setUpModule():
     global desktop
-    for tool in ("Xvfb", "xdotool", "orca", "speech-dispatcher", "dbus-send", "firefox-esr", "chromium", "pgrep"):
+    for tool in ("Xvfb", "matchbox-window-manager", "xdotool", "orca", "speech-dispatcher", "dbus-send", "firefox-esr",
+                 "chromium", "pgrep"):
         if shutil.which(tool) is None:
             raise AssertionError(f"no {tool}: tests/run-all installs it")
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):

@@ -11,7 +11,7 @@ import {LineInput} from "./line-input.js";
 import {keepOffline} from "./offline.js";
 import {ScreenLog} from "./screen-log.js";
 
-const screen = new ScreenLog(document.getElementById("screen"));
+const screen = new ScreenLog(document.getElementById("screen"), document.getElementById("screen-text"));
 // The screen shown as the page is read is hidden from screen readers until
 // the game waits for a line, and then told once as new text of the live
 // region: a screen reader speaks no text that a page is read with (Firefox
@@ -64,13 +64,16 @@ const page = {
     kept,
     addressSeed,
     forTests,
-    tell: () => {
+    // Not before the page has loaded and a browser has told so, the frame
+    // after: until then Orca (as of 48) may not know the page as the one
+    // its window shows, and passes over what its live region tells.
+    tell: () => whenLoaded(() => {
         shownText.removeAttribute("aria-hidden");
         for (const untold of shownText.querySelectorAll(":scope > [data-untold]")) {
             untold.removeAttribute("aria-hidden");
             delete untold.dataset.untold;
         }
-    },
+    }),
     // The game brought back was not the one kept: the build's first screen
     // takes the kept one's place, and a new game plays there.
     dropped: () => {
@@ -83,6 +86,17 @@ const page = {
 // The game kept for this tab, whose screen shows already.
 const keptRecord = kept.load(addressSeed);
 let run = new GameRun(page, {record: keptRecord, first: keptRecord === null});
+
+// Does then at once where the page has loaded, otherwise in the second
+// frame after it has (Firefox tells that a page has loaded in the frame
+// after its load).
+function whenLoaded(then) {
+    if (document.readyState === "complete") {
+        then();
+    } else {
+        window.addEventListener("load", () => requestAnimationFrame(() => requestAnimationFrame(then)), {once: true});
+    }
+}
 
 function entered(lines) {
     if (run.phase === Phase.Over) {
@@ -102,7 +116,7 @@ const lineInput = new LineInput(document.getElementById("line-form"), field, {
         }
     },
 });
-new Keypad(document.querySelector(".keypad"), lineInput, document.getElementById("key-said"));
+new Keypad(document.querySelector(".keypad"), lineInput, document.querySelector("#key-said > div"));
 watchPhoneKeyboard(field);
 keepOffline();
 

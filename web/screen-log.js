@@ -54,12 +54,12 @@ export class ScreenLog {
         return element;
     }
 
-    // element scrolls; the text goes in its one child, which shows already
-    // what the page had before the game wrote: the game's first screen, or
-    // the screen of the game kept for this tab.
-    constructor(element) {
+    // element scrolls; the text goes in textElement within it, which shows
+    // already what the page had before the game wrote: the game's first
+    // screen, or the screen of the game kept for this tab.
+    constructor(element, textElement) {
         this.element = element;
-        this.textElement = element.firstElementChild;
+        this.textElement = textElement;
         this.atEnd = true;
         // The size the screen had when last seen: a scroll told once it has
         // another is not the player's, but the browser's, or the screen's own
