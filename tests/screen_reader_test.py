@@ -732,9 +732,10 @@ class ChromiumTest(ScreenReaderTest, unittest.TestCase):
 def in_own_session(arguments):
     """Runs this program again in a PID namespace of its own, with a D-Bus
     session of its own; gives its exit status."""
-    namespace = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    # Killed with this process, and all in it with it, even by SIGKILL.
+    namespace = ["setpriv", "--pdeathsig", "KILL", "unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
     if os.geteuid() != 0:
-        namespace[1:1] = ["--user", "--map-current-user"]
+        namespace[4:4] = ["--user", "--map-current-user"]
     tried = subprocess.run([*namespace, "true"], capture_output=True, text=True)
     if tried.returncode != 0:
         print(f"{' '.join(namespace)} failed: {tried.stderr.strip()}; the test needs a PID namespace of its own "
