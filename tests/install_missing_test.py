@@ -80,14 +80,32 @@ STAND_IN_APT_GET = """\
     """
 
 
+def apt_folder(test, extra):
+    """A folder of the test's own, gone after it, with the folders an apt
+    configuration of its own keeps its state and locks in, and `extra`."""
+    folder = tempfile.TemporaryDirectory(prefix="coingame-apt-")
+    test.addCleanup(folder.cleanup)
+    for name in ("dpkg", "lists", "archives", "parts", extra):
+        os.mkdir(os.path.join(folder.name, name))
+    return folder.name
+
+
+def hold_lock(test, lock):
+    """A process of the test's own, holding `lock` once this returns; it
+    lets go when its input is closed, at the test's end at the latest."""
+    holder = subprocess.Popen([sys.executable, "-c", HOLDER, lock], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              text=True)
+    test.addCleanup(holder.wait, BOUND)
+    test.addCleanup(holder.stdin.close)
+    test.addCleanup(holder.stdout.close)
+    test.assertEqual(holder.stdout.readline(), "held\n")
+    return holder
+
+
 @unittest.skipUnless(shutil.which("apt-config") and shutil.which("dpkg-query"), "needs apt and dpkg (Debian)")
 class BusyAptTest(unittest.TestCase):
     def setUp(self):
-        folder = tempfile.TemporaryDirectory(prefix="coingame-apt-")
-        self.addCleanup(folder.cleanup)
-        self.folder = folder.name
-        for name in ("dpkg", "lists", "archives", "parts", "bin"):
-            os.mkdir(os.path.join(self.folder, name))
+        self.folder = apt_folder(self, "bin")
         self.lock = os.path.join(self.folder, "dpkg", "lock-frontend")
         self.lists_lock = os.path.join(self.folder, "lists", "lock")
         self.record = os.path.join(self.folder, "record")
@@ -146,12 +164,7 @@ class BusyAptTest(unittest.TestCase):
     def hold(self):
         """A process of the test's own, holding the lock; it lets go when its
         input is closed."""
-        holder = subprocess.Popen([sys.executable, "-c", HOLDER, self.lock], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True)
-        self.addCleanup(holder.wait, BOUND)
-        self.addCleanup(holder.stdin.close)
-        self.addCleanup(holder.stdout.close)
-        self.assertEqual(holder.stdout.readline(), "held\n")
+        holder = hold_lock(self, self.lock)
         return holder, self.held_by(holder.pid, self.lock)
 
     @staticmethod
@@ -282,11 +295,7 @@ class LockToolsTest(unittest.TestCase):
     configuration of the test's own."""
 
     def setUp(self):
-        folder = tempfile.TemporaryDirectory(prefix="coingame-apt-")
-        self.addCleanup(folder.cleanup)
-        self.folder = folder.name
-        for name in ("dpkg", "lists", "archives", "parts", "tmp"):
-            os.mkdir(os.path.join(self.folder, name))
+        self.folder = apt_folder(self, "tmp")
         self.frontend, self.dpkg, self.lists, self.archives = (
             os.path.join(self.folder, name) for name in ("dpkg/lock-frontend", "dpkg/lock", "lists/lock",
                                                          "archives/lock"))
@@ -341,12 +350,7 @@ class LockToolsTest(unittest.TestCase):
         for timeout, let_go, expected in ((60, True, 3), (2, False, 1)):
             with self.subTest(timeout=timeout):
                 self.configure(timeout)
-                holder = subprocess.Popen([sys.executable, "-c", HOLDER, self.lists], stdin=subprocess.PIPE,
-                                          stdout=subprocess.PIPE, text=True)
-                self.addCleanup(holder.wait, BOUND)
-                self.addCleanup(holder.stdin.close)
-                self.addCleanup(holder.stdout.close)
-                self.assertEqual(holder.stdout.readline(), "held\n")
+                holder = hold_lock(self, self.lists)
                 with open(f"/proc/{holder.pid}/comm") as comm:
                     held_by = f"process {holder.pid} ({comm.read().strip()}), on {self.lists}"
                 run = self.start(WITH_APT_LOCKS)
