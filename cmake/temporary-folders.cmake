@@ -1,4 +1,4 @@
-# Empties FOLDER and makes in it each of the folders SUITES names, the suites'
+# Empties FOLDER and makes in it a folder for each of SUITES, the suites'
 # temporary folders: what a suite killed at CTest's limit left goes with it.
 file(REMOVE_RECURSE "${FOLDER}")
 foreach(suite IN LISTS SUITES)
