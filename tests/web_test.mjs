@@ -1527,7 +1527,19 @@ for (const engine of options.engines.split(",")) {
         for (const [name, run] of Object.entries(Sessions)) {
             test(`${engine}: ${name}`, async () => {
                 const browser = await browserFor();
-                await run((tabOptions = {}) => Engines[engine].open(browser, {site: address, ...tabOptions}), engine);
+                // A case that fails leaves its tabs open: they go here, so
+                // that the next case gets a session of WebKit's driver,
+                // which holds one at a time.
+                const tabs = [];
+                try {
+                    await run(async (tabOptions = {}) => {
+                        const tab = await Engines[engine].open(browser, {site: address, ...tabOptions});
+                        tabs.push(tab);
+                        return tab;
+                    }, engine);
+                } finally {
+                    await Promise.allSettled(tabs.map((tab) => tab.discard()));
+                }
             });
         }
         // Chromium emulates the phone's touch screen, the others only its size.
