@@ -108,7 +108,7 @@ export async function sideBySide(script, engines, args) {
     const cores = coresAvailable();
     const atOnce = Math.min(engines.length, cores);
     console.log(`# ${engines.join(", ")}: ${atOnce} at once, for ${cores} core${cores === 1 ? "" : "s"}`);
-    // The spec reporter, which node's test runner gives a terminal, also when run under a pipe.
+    // Node's readable reporter, the one it gives a terminal, kept when the output goes through a pipe.
     const execArgv = [...process.execArgv, ...(process.stdout.isTTY ? ["--test-reporter=spec"] : [])];
     const running = new Map();
     const outcomes = [];
