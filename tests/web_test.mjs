@@ -878,22 +878,29 @@ const Sessions = {
         const tab = await open();
         await waitForScreen(tab, screenAfter([menu]));
         // Played in the page, as a driver's round trip for each would take
-        // minutes; the driver looks in until it is done.
+        // minutes; the driver looks in until it is done. The answer is the
+        // one for the prompt at the screen's end, and none while the last
+        // one's echo is there: the menu's wait may be told twice, by the
+        // game after the screen showed it and by the nudge below, and a
+        // second answer would go to the next prompt.
+        const lastLine = (output) => lines(output).split("\n").at(-1);
         await tab.evaluate((answers, times) => {
             const field = document.getElementById("line");
             window.answersLeft = answers.length * times;
             document.addEventListener("coingame-waiting", () => setTimeout(() => {
-                if (window.answersLeft > 0) {
-                    field.value = answers[window.answersLeft % answers.length];
+                const shown = window.coingameForTests.screen.text().trimEnd();
+                const [typed] = answers.find(([, prompt]) => shown.endsWith(prompt)) ?? [];
+                if (typed !== undefined && window.answersLeft > 0) {
+                    field.value = typed;
                     window.answersLeft -= 1;
                     field.form.requestSubmit();
                 }
             }));
             document.dispatchEvent(new Event("coingame-waiting"));
-        }, [rules[0], back[0]], 1200);
+        }, [[rules[0], lastLine(menu[1])], [back[0], lastLine(rules[1])]], 1200);
         await waitFor(tab, (tab) => tab.evaluate(() => window.answersLeft), 0, "answers left", 300000);
-        await waitFor(tab, async (tab) => (await screen(tab)).endsWith(lines(transcript([back]))), true,
-            "the menu after the last answer");
+        const last = lines(transcript([back]));
+        await waitFor(tab, async (tab) => (await screen(tab)).slice(-last.length), last, "the menu after the last answer");
         const lineEnds = await tab.evaluate(() => window.coingameForTests.screen.text().split("\n").length - 1);
         assert.ok(lineEnds <= 2000, `the screen keeps ${lineEnds} lines`);
         await tab.close();
