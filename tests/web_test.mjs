@@ -384,8 +384,11 @@ const Sessions = {
             const beforeLoad = engine === "webkit" ? null : () => {
                 document.addEventListener("DOMContentLoaded", () => {
                     const shown = document.getElementById("screen-text");
+                    // The screen's live regions, from the log in: off until told.
                     window.firstShown = {node: shown.firstChild, text: shown.textContent, changes: 0,
-                        hidden: shown.getAttribute("aria-hidden")};
+                        hidden: shown.getAttribute("aria-hidden"),
+                        live: [...document.querySelectorAll("#screen, #screen [aria-live]")]
+                            .filter((region) => region.contains(shown)).map((region) => region.getAttribute("aria-live"))};
                     new MutationObserver((records) => { window.firstShown.changes += records.length; })
                         .observe(shown, {childList: true, subtree: true, characterData: true});
                 });
@@ -397,13 +400,17 @@ const Sessions = {
             // for a line, and not as the page is read.
             await waitFor(tab, (tab) => tab.evaluate(() => document.getElementById("screen-text")
                 .getAttribute("aria-hidden")), null, "the first screen told");
-            const {page, hidden, firstWrites, shown} = await tab.evaluate(async () => {
+            const {page, hidden, firstWrites, shown, live} = await tab.evaluate(async () => {
                 const read = new DOMParser().parseFromString(await (await fetch(location.pathname)).text(),
                     "text/html").getElementById("screen-text");
+                const text = document.getElementById("screen-text");
                 return {page: read.textContent, hidden: read.getAttribute("aria-hidden"),
-                    firstWrites: window.coingameForTests.firstWrites, shown: window.coingameForTests.screen.text()};
+                    firstWrites: window.coingameForTests.firstWrites, shown: window.coingameForTests.screen.text(),
+                    live: [...document.querySelectorAll("#screen, #screen [aria-live]")]
+                        .filter((region) => region.contains(text)).map((region) => region.getAttribute("aria-live"))};
             });
             assert.equal(hidden, "true", `${query || "no seed"}: the first screen hidden from screen readers as read`);
+            assert.deepEqual(live, ["polite", "polite", "polite"], `${query || "no seed"}: the screen's live regions once told`);
             // As on a console: the game's line ends are CR LF, the screen's LF.
             assert.equal(page, firstWrites.replaceAll("\r\n", "\n"), `${query || "no seed"}: the page's first screen`);
             assert.equal(page, menu[1].replaceAll("\r\n", "\n"), `${query || "no seed"}: the first screen`);
@@ -412,8 +419,8 @@ const Sessions = {
                 assert.deepEqual(await tab.evaluate(() => ({
                     text: window.firstShown.text, changes: window.firstShown.changes,
                     same: document.getElementById("screen-text").firstChild === window.firstShown.node,
-                    hidden: window.firstShown.hidden,
-                })), {text: page, changes: 0, same: true, hidden: "true"},
+                    hidden: window.firstShown.hidden, live: window.firstShown.live,
+                })), {text: page, changes: 0, same: true, hidden: "true", live: ["off", "off", "off"]},
                 `${query || "no seed"}: the screen as the page was read`);
             }
             await tab.close();
@@ -709,7 +716,9 @@ const Sessions = {
             kept.innerHTML = JSON.parse(sessionStorage.getItem("coingame-game"))?.screen ?? "";
             return {markup: markup(shown), kept: markup(kept), hidden: shown.getAttribute("aria-hidden"),
                 blocks: [...shown.childNodes].map((node) => node.textContent),
-                parts: [...shown.children].map((block) => [block.getAttribute("aria-live"), block.getAttribute("aria-hidden")])};
+                parts: [...shown.children].map((block) => [block.getAttribute("aria-live"), block.getAttribute("aria-hidden")]),
+                live: [...document.querySelectorAll("#screen, #screen [aria-live]")]
+                    .filter((region) => region.contains(shown)).map((region) => region.getAttribute("aria-live"))};
         });
         // A rules screen; the stake; smaller or larger; let it ride; the
         // menu 6 coins up; the number-guessing prompt; a miss.
@@ -720,13 +729,13 @@ const Sessions = {
             await tab.reload();
             await waitForScreen(tab, screenAfter(tour.slice(0, cut + 1)));
             await waitFor(tab, restoredAndPauses, [true, 0], `brought back after step ${cut}`);
-            const {markup, kept, hidden, blocks, parts} = await shownScreen(tab);
+            const {markup, kept, hidden, blocks, parts, live} = await shownScreen(tab);
             const shown = blocks.join("");
             const round = shown.slice(shown.lastIndexOf("\n", shown.lastIndexOf("コインの枚数")) + 1);
             const earlier = shown.slice(0, shown.length - round.length);
-            assert.deepEqual({markup, hidden, blocks, parts}, {markup: kept, hidden: null,
+            assert.deepEqual({markup, hidden, blocks, parts, live}, {markup: kept, hidden: null,
                 blocks: earlier === "" ? [round] : [earlier, round],
-                parts: [...(earlier === "" ? [] : [["off", null]]), [null, null]]},
+                parts: [...(earlier === "" ? [] : [["off", null]]), [null, null]], live: ["polite", "polite", "polite"]},
             `after step ${cut}: the screen brought back`);
             assert.ok(before.markup.endsWith(markup), `after step ${cut}: the kept screen's markup`);
             await play(tab, tour.slice(0, cut + 2), cut + 1);
@@ -750,7 +759,11 @@ const Sessions = {
         const beforeLoad = engine === "webkit" ? null : () => {
             document.addEventListener("DOMContentLoaded", () => {
                 const shown = document.getElementById("screen-text");
-                window.firstShown = {text: shown.textContent, written: window.coingameForTests.events.length, changes: 0};
+                // The screen's live regions, from the log in: off, so that
+                // the kept lines shown are not told as new.
+                window.firstShown = {text: shown.textContent, written: window.coingameForTests.events.length, changes: 0,
+                    live: [...document.querySelectorAll("#screen, #screen [aria-live]")]
+                        .filter((region) => region.contains(shown)).map((region) => region.getAttribute("aria-live"))};
                 new MutationObserver((records) => { window.firstShown.changes += records.length; })
                     .observe(shown, {childList: true, subtree: true, characterData: true});
             });
@@ -769,7 +782,8 @@ const Sessions = {
             await waitFor(tab, restoredAndPauses, [true, 0], `${what}: brought back`);
             assert.equal(await tab.evaluate(() => window.coingameForTests.screen.text()), kept, `${what}: the screen brought back`);
             if (beforeLoad) {
-                assert.deepEqual(await tab.evaluate(() => window.firstShown), {text: kept, written: 0, changes: 0},
+                assert.deepEqual(await tab.evaluate(() => window.firstShown), {text: kept, written: 0, changes: 0,
+                    live: ["off", "off", "off"]},
                     `${what}: the screen as the page was read`);
             }
             await tab.close();

@@ -16,7 +16,9 @@ const screen = new ScreenLog(document.getElementById("screen"), document.getElem
 // the game waits for a line, and then told once as new text of the live
 // region: a screen reader speaks no text that a page is read with (Firefox
 // and Orca), or may speak it as it is read and again later. Of a kept
-// screen, the round under way alone is hidden, then told.
+// screen, the round under way alone is hidden, then told; the rest is there
+// to read back, and the screen's live regions are off until then
+// (index.html says why).
 const shownText = document.getElementById("screen-text");
 const field = document.getElementById("line");
 
@@ -68,6 +70,9 @@ const page = {
     // after: until then Orca (as of 48) may not know the page as the one
     // its window shows, and passes over what its live region tells.
     tell: () => whenLoaded(() => {
+        for (const region of document.querySelectorAll("[data-live]")) {
+            region.setAttribute("aria-live", region.dataset.live);
+        }
         shownText.removeAttribute("aria-hidden");
         for (const untold of shownText.querySelectorAll(":scope > [data-untold]")) {
             untold.removeAttribute("aria-hidden");
