@@ -433,6 +433,12 @@ class ScreenReaderTest:
                 "debug.debugLevel = debug.LEVEL_INFO\n"
                 "debug.debugFile.reconfigure(line_buffering=True)\n"
                 "settings.enableBraille = False\n"
+                # The browser has one tab, whose live regions are the page's:
+                # Orca (48) takes a live region for one in another tab when
+                # the window names no document it shows, as Firefox's does
+                # for a moment after a page first loads (its frame not yet
+                # holding the page), and would pass over the first screen.
+                "settings.presentLiveRegionFromInactiveTab = True\n"
                 "voice = settings.voices[settings.DEFAULT_VOICE]\n"
                 "voice['rate'] = 100\n"
                 "voice['family'] = {'name': None, 'lang': 'ja', 'dialect': None, 'variant': None}\n")
@@ -484,8 +490,15 @@ class ScreenReaderTest:
             return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.browser.pid), "."],
                                   env=desktop.env, capture_output=True, text=True).stdout.split()
 
-        wait_until(windows, f"window of {self.engine}", alive=self.alive)
-        self.xdotool("windowfocus", "--sync", windows()[0])
+        # A window that goes as it is found (a browser's first one may) is
+        # not the one to focus: the next one is.
+        def focused():
+            shown = windows()
+            return bool(shown) and subprocess.run(["xdotool", "windowfocus", "--sync", shown[0]], env=desktop.env,
+                                                  stdin=subprocess.DEVNULL, capture_output=True,
+                                                  timeout=LIMIT).returncode == 0
+
+        wait_until(focused, f"window of {self.engine} given the focus", alive=self.alive)
         # The page puts the focus in its field; Orca says so, then the menu.
         self.assertLoaded(start, text(menu(20)))
 
