@@ -71,10 +71,12 @@ LEADERS = re.compile(r"・{2,}")
 ALIGNING_BLANKS = re.compile(r"\S[ \u3000]{2,}\S")
 # What of a run of blanks only lines up columns: all but its first.
 ALIGNING = re.compile(r"(?<=[ \u3000])[ \u3000]+")
+# The page's field, as Orca says it as it takes the focus there.
+FIELD = re.compile(r"(^| )(entry|エントリ)( .*)?\.?$")
 # What Orca says of the focus as it moves, and of its own modes, beside the
 # game's text: in Japanese, the roles' names (at-spi2-core's), in English
 # what Orca 43's Japanese leaves untranslated (its modes, "leaving").
-FOCUS_TALK = re.compile(r"(^| )(entry|エントリ)( .*)?\.?$|(^| )((push )?button|プッシュボタン)\.?$|^(Focus|Browse) mode$|"
+FOCUS_TALK = re.compile(FIELD.pattern + r"|(^| )((push )?button|プッシュボタン)\.?$|^(Focus|Browse) mode$|"
                         r"^leaving ([a-z ]+|フォーム)\.$|^(.* )?(form|panel|tool bar|フォーム|パネル|ツールバー)$")
 # A button, with its name, as Orca says it as it reaches one: "push button"
 # (プッシュボタン in Japanese) up to Orca 43, "button" from 48.
@@ -506,6 +508,12 @@ class ScreenReaderTest:
         """Since start, as a page loaded, Orca's own words and the screen
         that the page shows, once, as the game waits for a line."""
         self.assertReply(start, None, [screen], entered_by=None, talk=LOAD_TALK, name=SCREEN_NAME)
+        # Keys typed before Orca has taken the focus in the field are its
+        # own commands in the page (a digit goes to the next heading of that
+        # level) and never reach it: the first line waits, as a player does,
+        # for the field spoken or Orca's focus mode in it.
+        wait_until(lambda: any(FIELD.search(said) or said == "Focus mode" for said in self.log.said(start)),
+                   "the field's focus spoken", alive=self.alive)
 
     def xdotool(self, *arguments):
         run("xdotool", *arguments, env=desktop.env)
