@@ -261,13 +261,17 @@ class Desktop:
         self.services = Services(self.folder)
         home = os.path.join(self.folder, "home")
         runtime = os.path.join(self.folder, "runtime")
-        for folder in (home, runtime):
+        # The session's temporary files too (Chromium's own folders), so
+        # that they go with it.
+        temporary = os.path.join(self.folder, "tmp")
+        for folder in (home, runtime, temporary):
             os.makedirs(folder, mode=0o700)
         self.env = {key: value for key, value in os.environ.items() if not key.startswith(("LC_", "XDG_"))}
         self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                         XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                         XDG_CACHE_HOME=os.path.join(home, ".cache"), LANG="C.UTF-8", NO_AT_BRIDGE="0",
-                        GNOME_ACCESSIBILITY="1", SPEECHD_ADDRESS=f"unix_socket:{runtime}/speechd.sock")
+                        GNOME_ACCESSIBILITY="1", SPEECHD_ADDRESS=f"unix_socket:{runtime}/speechd.sock",
+                        TMPDIR=temporary)
         self.env.pop("WAYLAND_DISPLAY", None)
         try:
             self.japanese_env = self.japanese()
@@ -503,17 +507,18 @@ class ScreenReaderTest:
         wait_until(focused, f"window of {self.engine} given the focus", alive=self.alive)
         # The page puts the focus in its field; Orca says so, then the menu.
         self.assertLoaded(start, text(menu(20)))
+        # Keys typed before Orca has taken that focus are its own commands
+        # in the page (a digit goes to the next heading of that level) and
+        # never reach it: the first line waits, as a player does, for the
+        # field spoken or Orca's focus mode in it, which may come after the
+        # menu.
+        wait_until(lambda: any(FIELD.search(said) or said == "Focus mode" for said in self.log.said(start)),
+                   "the field's focus spoken", alive=self.alive)
 
     def assertLoaded(self, start, screen):
         """Since start, as a page loaded, Orca's own words and the screen
         that the page shows, once, as the game waits for a line."""
         self.assertReply(start, None, [screen], entered_by=None, talk=LOAD_TALK, name=SCREEN_NAME)
-        # Keys typed before Orca has taken the focus in the field are its
-        # own commands in the page (a digit goes to the next heading of that
-        # level) and never reach it: the first line waits, as a player does,
-        # for the field spoken or Orca's focus mode in it.
-        wait_until(lambda: any(FIELD.search(said) or said == "Focus mode" for said in self.log.said(start)),
-                   "the field's focus spoken", alive=self.alive)
 
     def xdotool(self, *arguments):
         run("xdotool", *arguments, env=desktop.env)
