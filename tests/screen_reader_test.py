@@ -307,11 +307,20 @@ class Desktop:
                                                   "-nolisten", "tcp"], self.env, pass_fds=(write,))
         finally:
             os.close(write)
+        # The number and its line end may come in two writes, and the
+        # server ends if the second finds the pipe closed.
+        number = b""
         try:
-            ready, _, _ = select.select([read], [], [], LIMIT)
-            number = os.read(read, 64).decode().strip() if ready else ""
+            deadline = time.monotonic() + LIMIT
+            while not number.endswith(b"\n") and select.select([read], [], [],
+                                                                 max(0, deadline - time.monotonic()))[0]:
+                chunk = os.read(read, 64)
+                if not chunk:
+                    break
+                number += chunk
         finally:
             os.close(read)
+        number = number.decode().strip()
         if not number.isdigit():
             with open(self.x.output, "rb") as output:
                 raise AssertionError(f"Xvfb gave no display: {output.read()[-2000:].decode('utf-8', 'replace')}")
