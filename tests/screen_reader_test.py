@@ -150,7 +150,7 @@ class SpeechLog:
     def __init__(self, path):
         self.path = path
         self.offset = 0
-        self.partial = ""
+        self.partial = b""
         self.entry = None
         self.key = False
         # (is a key's echo, text), in the order spoken.
@@ -164,9 +164,10 @@ class SpeechLog:
             log.seek(self.offset)
             data = log.read()
         self.offset += len(data)
-        lines = (self.partial + data.decode("utf-8", "replace")).split("\n")
+        # Whole lines alone are decoded: a read may end within a character.
+        lines = (self.partial + data).split(b"\n")
         self.partial = lines.pop()
-        for line in lines:
+        for line in (line.decode("utf-8", "replace") for line in lines):
             if self.ENTRY.match(line):
                 self.entry = line[18:]
                 self.dispatched += self.entry.startswith("SPEECH DISPATCHER: Speaking '")
